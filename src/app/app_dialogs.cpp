@@ -1,0 +1,28 @@
+#include "app/app_dialogs.h"
+
+#include "app/open_text_file_dialog.h"
+
+#include <QDialog>
+#include <QMessageBox>
+
+namespace lumicue {
+
+void AppDialogs::showError(QWidget* parent, const QString& text) {
+    QMessageBox::critical(parent, QStringLiteral("エラー"), text);
+}
+
+void AppDialogs::showInformation(QWidget* parent, const QString& text) {
+    QMessageBox::information(parent, QStringLiteral("情報"), text);
+}
+
+int AppDialogs::runModal(QDialog& dialog) { return dialog.exec(); }
+
+std::optional<OpenFileChoice> AppDialogs::chooseTextFile(QWidget* parent, const QString& filter,
+                                                         const QStringList& encodings) {
+    OpenTextFileDialog dialog(parent, filter, encodings);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return OpenFileChoice{dialog.selectedFiles().front(), dialog.encodingIndex()};
+}
+
+} // namespace lumicue

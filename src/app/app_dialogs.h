@@ -1,0 +1,31 @@
+#pragma once
+// Every modal interaction goes through here, so GUI tests can answer dialogs without a user.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+class QDialog;
+class QWidget;
+
+namespace lumicue {
+
+struct OpenFileChoice {
+    QString path;
+    int encodingIndex = 0; // index into the offered encodings
+};
+
+class AppDialogs {
+public:
+    virtual ~AppDialogs() = default;
+    // The standard error box.
+    virtual void showError(QWidget* parent, const QString& text);
+    virtual void showInformation(QWidget* parent, const QString& text);
+    // Runs a modal dialog and returns its result code (QDialog::Accepted / Rejected).
+    virtual int runModal(QDialog& dialog);
+    // The open-file dialog with a choice of text encoding; nothing when cancelled.
+    virtual std::optional<OpenFileChoice> chooseTextFile(QWidget* parent, const QString& filter,
+                                                         const QStringList& encodings);
+};
+
+} // namespace lumicue

@@ -1,0 +1,214 @@
+#include "app/form_main.h"
+
+#include "app/app_dialogs.h"
+#include "ui_form_main.h"
+
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+
+using lumicue::platform::Platform;
+
+namespace {
+
+QString fromU16(const std::u16string& s) {
+    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+
+} // namespace
+
+TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()), plat(platform), dlg(dialogs) {
+    ui->setupUi(this);
+
+    ui->ListView1->setModel(&cueModel);
+    static constexpr int widths[] = {80, 50, 40, 50, 50, 30};
+    for (int c = 0; c < lumicue::CueListModel::ColumnCount; ++c)
+        ui->ListView1->setColumnWidth(c, widths[c]);
+    ui->ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(100);
+    Timer1.setTimerType(Qt::PreciseTimer);
+    Timer2.setObjectName(QStringLiteral("Timer2"));
+    Timer2.setInterval(10000);
+
+    buildPopupMenu();
+    connectHandlers();
+
+    // Constructor state; FormCreate sets the rest.
+    SaveFileName.clear();
+    InfoText1.clear();
+    InfoText2.clear();
+    StartTime = 0;
+    TempoTime = 0;
+    Running = false;
+    OutputOn = false;
+}
+
+TFormMain::~TFormMain() = default;
+
+void TFormMain::buildPopupMenu() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    struct Item {
+        const char* name;
+        const char* caption; // nullptr: separator
+        void (TFormMain::*handler)();
+    };
+    const Item items[] = {
+        {"mnTimeMinus", "時間シフト(-0.10)", &TFormMain::mnTimeMinusClick},
+        {"mnTimePlus", "時間シフト(+0.10)", &TFormMain::mnTimePlusClick},
+        {"N1", nullptr, nullptr},
+        {"mnEdit", "編集", &TFormMain::mnEditClick},
+        {"N2", nullptr, nullptr},
+        {"mnTimeSet", "時間初期値(99:99.99)", &TFormMain::mnTimeSetClick},
+        {"mnTimeClear", "時間クリア", &TFormMain::mnTimeClearClick},
+        {"N5", nullptr, nullptr},
+        {"mnAllTimeShift", "一括時間シフト", &TFormMain::mnAllTimeShiftClick},
+        {"N3", nullptr, nullptr},
+        {"mnEndmark", "終端追加", &TFormMain::mnEndmarkClick},
+        {"N4", nullptr, nullptr},
+        {"mnDispMode", "表示設定", &TFormMain::mnDispModeClick},
+        {"mnWrtMode", "書込設定", &TFormMain::mnWrtModeClick},
+        {"mnAllDisp", "一括表示設定", &TFormMain::mnAllDispClick},
+        {"mnAllWrt", "一括書込設定", &TFormMain::mnAllWrtClick},
+    };
+    for (const Item& item : items) {
+        QAction* action = item.caption ? PopupMenu1->addAction(QString::fromUtf8(item.caption))
+                                       : PopupMenu1->addSeparator();
+        action->setObjectName(QString::fromLatin1(item.name));
+        if (item.handler)
+            connect(action, &QAction::triggered, this, item.handler);
+    }
+    connect(ui->ListView1, &QWidget::customContextMenuRequested, this, [this](const QPoint& pos) {
+        PopupMenu1->popup(ui->ListView1->viewport()->mapToGlobal(pos));
+    });
+}
+
+void TFormMain::connectHandlers() {
+    const auto click = [this](QAbstractButton* button, void (TFormMain::*handler)()) {
+        connect(button, &QAbstractButton::clicked, this, handler);
+    };
+    click(ui->Btn_Start, &TFormMain::Btn_StartClick);
+    click(ui->Btn_Edit, &TFormMain::Btn_EditClick);
+    click(ui->BtnSave, &TFormMain::BtnSaveClick);
+    click(ui->Btn_An, &TFormMain::Btn_AnClick);
+    click(ui->Btn_An2, &TFormMain::Btn_An2Click);
+    click(ui->Btn_Sel, &TFormMain::Btn_SelClick);
+    click(ui->Btn_Exit, &TFormMain::Btn_ExitClick);
+    click(ui->Btn_Clear, &TFormMain::Btn_ClearClick);
+    click(ui->Btn_Read, &TFormMain::Btn_ReadClick);
+    click(ui->Btn_CopyStart, &TFormMain::Btn_CopyStartClick);
+    click(ui->Btn_One, &TFormMain::Btn_OneClick);
+    click(ui->Btn_Copy, &TFormMain::Btn_CopyClick);
+    click(ui->ButtonTimeSet, &TFormMain::ButtonTimeSetClick);
+    click(ui->ButtonStart, &TFormMain::ButtonStartClick);
+    click(ui->Btn_Out, &TFormMain::Btn_OutClick);
+    click(ui->Btn_Slow, &TFormMain::Btn_SlowClick);
+    click(ui->Btn_Fast, &TFormMain::Btn_FastClick);
+    click(ui->Btn_TempoDown, &TFormMain::Btn_TempoDownClick);
+    click(ui->Btn_TempoUp, &TFormMain::Btn_TempoUpClick);
+    click(ui->Btn_Count, &TFormMain::Btn_CountClick);
+    click(ui->ButtonSendKao, &TFormMain::ButtonSendKaoClick);
+    click(ui->ButtonCount, &TFormMain::ButtonCountClick);
+    connect(ui->PanelOut, &ClickablePanel::clicked, this, &TFormMain::PanelOutClick);
+    connect(ui->PanelTime, &ClickablePanel::clicked, this, &TFormMain::PanelTimeClick);
+    connect(ui->ListView1, &QAbstractItemView::doubleClicked, this, &TFormMain::ListView1DblClick);
+    connect(ui->ComboBox1, &QComboBox::activated, this, &TFormMain::ComboBox1Change);
+    connect(ui->ComboBox2, &QComboBox::activated, this, &TFormMain::ComboBox2Change);
+    connect(&Timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
+    connect(&Timer2, &QTimer::timeout, this, &TFormMain::Timer2Timer);
+}
+
+void TFormMain::FormCreate() {
+    FirstShow = true;
+    ui->StatusBar1->showMessage(GetApplicationNameAndVersion());
+    SaveFileName.clear();
+    LoadSettings();
+    LoadGuidanceTexts();
+    PhraseList.clear();
+    LoadPhraseFile();
+    TargetWindow = 0;
+    OutputOn = false;
+    ui->Btn_One->setEnabled(false);
+    ui->Btn_Count->setEnabled(false);
+    ui->BtnSave->setEnabled(false);
+    ui->Btn_An->setEnabled(false);
+    ui->Btn_An2->setEnabled(false);
+    ShowPreparationView();
+    ClearCountChar();
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+QString TFormMain::GetApplicationNameAndVersion() {
+    const auto v = plat.versionInfo();
+    return QStringLiteral("%1 Ver.%2 %3")
+        .arg(fromU16(v.productName), fromU16(v.fileVersion), fromU16(v.legalCopyright));
+}
+
+void TFormMain::FormShow() {
+    if (!FirstShow)
+        return;
+    FirstShow = false;
+    // Roomy rows in the two phrase lists, set once.
+    for (QComboBox* box : {ui->ComboBox1, ui->ComboBox2})
+        box->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item { min-height: 26px; }"));
+}
+
+void TFormMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void TFormMain::ShowPreparationView() {
+    ui->PageControl1->setTabVisible(0, true);
+    ui->PageControl1->setCurrentIndex(0);
+    ui->PageControl1->setTabVisible(1, false);
+}
+
+void TFormMain::ShowSendingView() {
+    ui->PageControl1->setTabVisible(1, true);
+    ui->PageControl1->setCurrentIndex(1);
+    ui->PageControl1->setTabVisible(0, false);
+}
+
+void TFormMain::Btn_ExitClick() { close(); }
+
+void TFormMain::closeEvent(QCloseEvent* event) {
+    if (!closed) {
+        closed = true;
+        FormClose();
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void TFormMain::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.append(url.toLocalFile());
+    if (paths.isEmpty())
+        return;
+    event->acceptProposedAction();
+    ReceiveDropFiles(paths);
+}
+
+void TFormMain::ReceiveDropFiles(const QStringList& paths) {
+    if (paths.isEmpty())
+        return;
+    raise();
+    activateWindow();
+    // Only the first file counts; a failed read leaves list, view and memo as they were.
+    if (!LoadScriptFile(paths.front(), -1))
+        return;
+}

@@ -1,0 +1,157 @@
+#pragma once
+// The main window. Declared once here; its handlers are defined in the folders of their
+// subsystems (cues/, delivery/, playback/, settings/, display/).
+
+#include "cues/cue_list_model.h"
+#include "platform/platform.h"
+
+#include <QMainWindow>
+#include <QStringList>
+#include <QTimer>
+#include <memory>
+
+class QMenu;
+
+namespace Ui {
+class TFormMain;
+}
+
+namespace lumicue {
+class AppDialogs;
+}
+
+class TFormMain : public QMainWindow {
+    Q_OBJECT
+public:
+    TFormMain(lumicue::platform::Platform& platform, lumicue::AppDialogs& dialogs,
+              QWidget* parent = nullptr);
+    ~TFormMain() override;
+
+    // Controls by their names, for the other windows and for tests.
+    Ui::TFormMain& controls() { return *ui; }
+    lumicue::CueListModel& cueList() { return cueModel; }
+    lumicue::platform::Platform& platform() { return plat; }
+    lumicue::AppDialogs& dialogs() { return dlg; }
+    QMenu* popupMenu() const { return PopupMenu1; }
+
+    QTimer Timer1; // playback clock, 100 ms
+    QTimer Timer2; // target watchdog, 10 000 ms
+
+    // ---- application shell -------------------------------------------------------------
+    void FormCreate();
+    void FormShow();
+    void ReceiveDropFiles(const QStringList& paths);
+    void Btn_ExitClick();
+    QString GetApplicationNameAndVersion();
+    void ShowPreparationView();
+    void ShowSendingView();
+    // Loads a file into the memo; returns false (and shows the error) when it fails.
+    bool LoadScriptFile(const QString& path, int encodingIndex /* -1: byte-order mark */);
+
+    // ---- settings and side files -------------------------------------------------------
+    void LoadSettings();      // caption, window place, "次へ", display panel place
+    void LoadGuidanceTexts(); // InfoText1, InfoText2
+    void LoadPhraseFile();    // PhraseList, ComboBox1, ComboBox2, EditKao
+    void FormClose();
+    QString MakeIniFileName(const QString& extension);
+
+    // ---- cue list ----------------------------------------------------------------------
+    void ReSetListView(int row);
+    QString GetCountChar();
+    void ClearCountChar();
+    QString GetItemLV(int row, int field);
+    void SetItemLV(int row, int field, const QString& text);
+    void ButtonCountClick();
+    int SelectedRow() const; // -1 when none
+    void SelectRow(int row); // select and scroll into view
+
+    // ---- script text and import --------------------------------------------------------
+    void Btn_ReadClick();
+    void Btn_ClearClick();
+    void Btn_CopyStartClick();
+
+    // ---- saving and editing ------------------------------------------------------------
+    void BtnSaveClick();
+    void Btn_EditClick();
+    void ListView1DblClick();
+    void mnEditClick();
+    void mnTimeSetClick();
+    void mnTimeClearClick();
+    void mnEndmarkClick();
+    void mnDispModeClick();
+    void mnWrtModeClick();
+    void mnAllDispClick();
+    void mnAllWrtClick();
+
+    // ---- delivery ----------------------------------------------------------------------
+    void Btn_SelClick();
+    void SendText(const QString& text);
+    void SendTextTime(const QString& text);
+    void SetForegroundWindowEx(lumicue::platform::WindowHandle window);
+    void Btn_OneClick();
+    void Btn_CopyClick();
+    void Btn_CountClick();
+    void Btn_AnClick();
+    void Btn_An2Click();
+    void Btn_StartClick();
+    void ComboBox1Change();
+    void ComboBox2Change();
+    void ButtonSendKaoClick();
+    void PanelOutClick();
+    void Timer2Timer();
+    // Both output panels take the look for the current target and output state.
+    void UpdateOutputPanels();
+
+    // ---- playback ----------------------------------------------------------------------
+    void Timer1Timer();
+    void PanelTimeClick();
+    void ButtonStartClick();
+    void ButtonTimeSetClick();
+    void Btn_SlowClick();
+    void Btn_FastClick();
+    void Btn_TempoDownClick();
+    void Btn_TempoUpClick();
+    void mnTimeMinusClick();
+    void mnTimePlusClick();
+    void mnAllTimeShiftClick();
+
+    // ---- display panel -----------------------------------------------------------------
+    void Btn_OutClick();
+
+    // Run-time state (public so that the other windows and the tests reach it, as the
+    // handlers of every subsystem do).
+    QStringList PhraseList;
+    bool FirstShow = false;
+    QString SaveFileName;
+    QString InfoText1;
+    QString InfoText2;
+    std::int64_t StartTime = 0; // monotonic ms; 0 = clear
+    bool Running = false;
+    int CueIndex = 0;
+    int CountIndex = 1;
+    float Tempo = 0.0f;
+    std::int64_t TempoTime = 0; // monotonic ms; 0 = none
+    int DisplayTop = 0;
+    int DisplayLeft = 0;
+    int DisplayWidth = 0;
+    bool DisplayMode = false;
+    lumicue::platform::WindowHandle TargetWindow = 0;
+    bool OutputOn = false;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+
+private:
+    void buildPopupMenu();
+    void connectHandlers();
+
+    std::unique_ptr<Ui::TFormMain> ui;
+    lumicue::platform::Platform& plat;
+    lumicue::AppDialogs& dlg;
+    lumicue::CueListModel cueModel;
+    QMenu* PopupMenu1 = nullptr;
+    bool closed = false;
+};

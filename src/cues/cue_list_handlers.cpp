@@ -1,0 +1,98 @@
+// TFormMain handlers of the cue list and of the script import.
+#include "app/app_dialogs.h"
+#include "app/form_main.h"
+#include "cues/script_file.h"
+#include "cues/script_format.h"
+#include "ui_form_main.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+
+using lumicue::CueListModel;
+
+void TFormMain::ReSetListView(int row) {
+    if (row < 0 || row >= cueModel.size())
+        return;
+    lumicue::CueRow value = cueModel.row(row);
+    lumicue::recomputeRow(value, lumicue::lineLimitFromText(ui->LEMax->text()), CountIndex);
+    cueModel.setRow(row, value);
+}
+
+QString TFormMain::GetCountChar() { return lumicue::takeCountMark(CountIndex); }
+
+void TFormMain::ClearCountChar() { CountIndex = 1; }
+
+QString TFormMain::GetItemLV(int row, int field) { return cueModel.field(row, field); }
+
+void TFormMain::SetItemLV(int row, int field, const QString& text) {
+    cueModel.setField(row, field, text);
+}
+
+void TFormMain::ButtonCountClick() {
+    ClearCountChar();
+    for (int row = 0; row < cueModel.size(); ++row)
+        ReSetListView(row);
+}
+
+int TFormMain::SelectedRow() const {
+    const auto rows = ui->ListView1->selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.front().row();
+}
+
+void TFormMain::SelectRow(int row) {
+    if (row < 0 || row >= cueModel.size()) {
+        ui->ListView1->clearSelection();
+        return;
+    }
+    const QModelIndex index = cueModel.index(row, 0);
+    ui->ListView1->selectionModel()->setCurrentIndex(
+        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui->ListView1->scrollTo(index);
+}
+
+bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
+    const auto encoding = encodingIndex < 0 ? lumicue::TextEncoding::ByteOrderMark
+                                            : lumicue::encodingFromDialogIndex(encodingIndex);
+    auto result = lumicue::readScriptFile(path, encoding);
+    if (auto* error = std::get_if<lumicue::ReadError>(&result)) {
+        dlg.showError(this, error->message);
+        return false;
+    }
+    // Only a file that was read replaces the list: its stamped times may not be saved yet.
+    cueModel.clear();
+    ShowPreparationView();
+    const QStringList lines = lumicue::splitScriptLines(std::get<QString>(result));
+    ui->Memo1->setPlainText(lines.join(QChar(u'\n')));
+    ui->BtnSave->setEnabled(true);
+    SaveFileName = QFileInfo(path).absoluteFilePath();
+    return true;
+}
+
+void TFormMain::Btn_ReadClick() {
+    const auto choice = dlg.chooseTextFile(this, QStringLiteral("Text files (*.txt)"),
+                                           lumicue::kOpenEncodingNames);
+    if (!choice)
+        return;
+    LoadScriptFile(choice->path, choice->encodingIndex);
+}
+
+void TFormMain::Btn_ClearClick() { ui->Memo1->setPlainText(QString()); }
+
+void TFormMain::Btn_CopyStartClick() {
+    const QString text = ui->Memo1->toPlainText();
+    if (text.isEmpty())
+        return;
+    ClearCountChar();
+    ui->ListView1->setUpdatesEnabled(false);
+    std::vector<lumicue::CueRow> rows = cueModel.rows();
+    auto imported = lumicue::importScript(text, lumicue::lineLimitFromText(ui->LEMax->text()));
+    rows.insert(rows.end(), std::make_move_iterator(imported.begin()),
+                std::make_move_iterator(imported.end()));
+    cueModel.resetRows(std::move(rows));
+    for (int c = 1; c < CueListModel::ColumnCount; ++c)
+        ui->ListView1->resizeColumnToContents(c);
+    ShowSendingView();
+    SelectRow(0);
+    ui->ListView1->setUpdatesEnabled(true);
+    ClearCountChar();
+}

@@ -1,0 +1,5 @@
+#include "app/form_main.h"
+
+// Placeholder bodies until this subsystem lands.
+
+void TFormMain::Btn_OutClick() {}

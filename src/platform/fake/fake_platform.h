@@ -1,0 +1,65 @@
+#pragma once
+// Test backend: records every call with a virtual timestamp; sleep advances virtual time.
+
+#include "platform/platform.h"
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace lumicue::platform {
+
+struct FakeCall {
+    std::int64_t atMs = 0;
+    // "clipboard", "raise", "foreground", "key", "sleep"
+    std::string kind;
+    WindowHandle window = 0;
+    std::u16string text;
+    std::uint8_t virtualKey = 0;
+    bool release = false;
+    int milliseconds = 0;
+};
+
+class FakePlatform : public Platform {
+public:
+    std::vector<TopLevelWindow> enumerateWindows() override;
+    bool windowExists(WindowHandle window) override;
+    void raiseWindow(WindowHandle window) override;
+    WindowHandle foregroundWindow() override;
+    void setForegroundWindowEx(WindowHandle window) override;
+    std::optional<std::u16string> setClipboardText(const std::u16string& text) override;
+    void keyEvent(std::uint8_t virtualKey, bool release) override;
+    void sleep(int milliseconds) override;
+    std::int64_t monotonicMs() override;
+    std::u16string userName() override;
+    std::u16string programPath() override;
+    VersionInfo versionInfo() override;
+
+    // Test controls.
+    void addWindow(WindowHandle handle, std::u16string title);
+    void closeWindow(WindowHandle handle);
+    void advance(std::int64_t milliseconds) { nowMs_ += milliseconds; }
+    void clearCalls() { calls_.clear(); }
+    const std::vector<FakeCall>& calls() const { return calls_; }
+    std::vector<FakeCall> callsOfKind(const std::string& kind) const;
+
+    std::vector<TopLevelWindow> windows;
+    WindowHandle foreground = 0;
+    // When false, setForegroundWindowEx leaves the foreground unchanged (the system refused).
+    bool foregroundSwitchAllowed = true;
+    // When set, setClipboardText fails with this reason.
+    std::optional<std::u16string> clipboardError;
+    std::u16string clipboard;
+    std::u16string user = u"tester";
+    std::u16string path = u"/opt/lumicue/lumicue";
+    VersionInfo version{u"Lumicue", u"2.0.35.0", u"Copyright (C) 2026 The Lumicue developers"};
+    // Runs inside sleep() after time has advanced, so tests can act "during" a wait.
+    std::function<void(std::int64_t nowMs)> onSleep;
+
+private:
+    std::int64_t nowMs_ = 1'000'000;
+    std::vector<FakeCall> calls_;
+};
+
+} // namespace lumicue::platform

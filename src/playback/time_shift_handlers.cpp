@@ -1,0 +1,7 @@
+#include "app/form_main.h"
+
+// Placeholder bodies until this subsystem lands.
+
+void TFormMain::mnTimeMinusClick() {}
+void TFormMain::mnTimePlusClick() {}
+void TFormMain::mnAllTimeShiftClick() {}
