@@ -1,0 +1,53 @@
+#pragma once
+// Offscreen GUI tests: the six real windows over the fake platform, dialogs answered by script.
+
+#include "app/app_dialogs.h"
+#include "app/form_main.h"
+#include "app/forms.h"
+#include "platform/fake/fake_platform.h"
+#include "ui_form_main.h"
+
+#include <QDialog>
+#include <functional>
+#include <gtest/gtest.h>
+
+namespace lumicue::testing {
+
+class ScriptedDialogs : public AppDialogs {
+public:
+    void showError(QWidget*, const QString& text) override { errors.append(text); }
+    void showInformation(QWidget*, const QString& text) override { informations.append(text); }
+    int runModal(QDialog& dialog) override {
+        ++modalCount;
+        return onModal ? onModal(dialog) : QDialog::Rejected;
+    }
+    std::optional<OpenFileChoice> chooseTextFile(QWidget*, const QString& filter,
+                                                 const QStringList& encodings) override {
+        lastFilter = filter;
+        lastEncodings = encodings;
+        return nextOpenFile;
+    }
+
+    QStringList errors;
+    QStringList informations;
+    int modalCount = 0;
+    // Fills in the dialog's controls and returns its result; the default answers Cancel.
+    std::function<int(QDialog&)> onModal;
+    std::optional<OpenFileChoice> nextOpenFile;
+    QString lastFilter;
+    QStringList lastEncodings;
+};
+
+class GuiFixture : public ::testing::Test {
+protected:
+    void SetUp() override { CreateForms(platform, dialogs); }
+    void TearDown() override { DestroyForms(); }
+
+    TFormMain& main() { return *FormMain; }
+    Ui::TFormMain& ui() { return FormMain->controls(); }
+
+    platform::FakePlatform platform;
+    ScriptedDialogs dialogs;
+};
+
+} // namespace lumicue::testing
