@@ -85,8 +85,10 @@ public:
 
     // ---- delivery ----------------------------------------------------------------------
     void Btn_SelClick();
-    void SendText(const QString& text);
-    void SendTextTime(const QString& text);
+    // Both return true when every key of the sequence went to the chosen target; a send that
+    // stopped (clipboard refused, target not in front) has already shown why.
+    bool SendText(const QString& text);
+    bool SendTextTime(const QString& text);
     void SetForegroundWindowEx(lumicue::platform::WindowHandle window);
     void Btn_OneClick();
     void Btn_CopyClick();

@@ -3,8 +3,8 @@
 // Placeholder bodies until this subsystem lands.
 
 void TFormMain::Btn_SelClick() {}
-void TFormMain::SendText(const QString&) {}
-void TFormMain::SendTextTime(const QString&) {}
+bool TFormMain::SendText(const QString&) { return false; }
+bool TFormMain::SendTextTime(const QString&) { return false; }
 void TFormMain::SetForegroundWindowEx(lumicue::platform::WindowHandle) {}
 void TFormMain::Btn_OneClick() {}
 void TFormMain::Btn_CopyClick() {}
