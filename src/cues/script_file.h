@@ -8,10 +8,11 @@
 namespace lumicue {
 
 enum class TextEncoding {
-    Utf16LE,     // "UNICODE"
-    Utf8,        // "UTF8"
-    ShiftJis,    // "SHIFT-JIS", code page 932
-    ByteOrderMark // a dropped file: byte-order mark, else the system's ANSI code page
+    Utf16LE,               // "UNICODE"
+    Utf8,                  // "UTF8"; invalid UTF-8 is an error
+    ShiftJis,              // "SHIFT-JIS", code page 932; invalid bytes become U+FFFD
+    ByteOrderMark,         // a dropped file: byte-order mark, else the system's ANSI code page
+    ByteOrderMarkElseUtf8, // byte-order mark, else strict UTF-8 (the command-line tool)
 };
 
 struct ReadError {
@@ -20,10 +21,14 @@ struct ReadError {
 
 // The open dialog's encoding list, in order.
 inline const QStringList kOpenEncodingNames = {QStringLiteral("UNICODE"), QStringLiteral("UTF8"),
-                                                QStringLiteral("SHIFT-JIS")};
+                                               QStringLiteral("SHIFT-JIS")};
 TextEncoding encodingFromDialogIndex(int index);
 
-// Decodes file bytes; line breaks are left as they are.
+// Scripts are lyrics: a few hundred kilobytes at most. Anything past this is refused rather
+// than freezing the window while the memo lays out the text.
+inline constexpr qint64 kMaxScriptFileBytes = 32 * 1024 * 1024;
+
+// Decodes file bytes; a byte-order mark of the encoding is skipped, line breaks are kept.
 std::variant<QString, ReadError> decodeScriptBytes(const QByteArray& bytes, TextEncoding encoding);
 
 // Reads and decodes a whole file. Errors carry a message fit for the user.

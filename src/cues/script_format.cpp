@@ -3,7 +3,9 @@
 namespace lumicue {
 namespace {
 
-bool isDigit(QChar c) { return c >= u'0' && c <= u'9'; }
+bool isDigit(QChar c) {
+    return c >= u'0' && c <= u'9';
+}
 
 // Matches "<open>dd:dd<close>" (length 7) or "<open>dd:dd.dd<close>" (length 10) at the start.
 bool matchTag(const QString& s, char16_t open, char16_t close, bool hundredths) {
@@ -63,6 +65,12 @@ QStringList splitScriptLines(const QString& text) {
     if (start < n)
         lines.append(text.mid(start));
     return lines;
+}
+
+QString normalizeLineBreaks(QString text) {
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(u'\r', u'\n');
+    return text;
 }
 
 std::vector<CueRow> importScript(const QString& text, int lineLimit) {

@@ -21,6 +21,9 @@ ParsedLine parseScriptLine(const QString& line);
 // Splits on CR LF, LF or CR; a final line break opens no further line.
 QStringList splitScriptLines(const QString& text);
 
+// CR LF and lone CR become LF; nothing else changes, so final line breaks keep their meaning.
+QString normalizeLineBreaks(QString text);
+
 // The rows an import makes of a script text: parse and recompute every line, with the count
 // marks starting at 1.
 std::vector<CueRow> importScript(const QString& text, int lineLimit);
