@@ -1,0 +1,108 @@
+#include "playback/playback_clock.h"
+
+#include "playback/time_text.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace lumicue {
+
+bool takePanelRequests(PlaybackState& state, PanelRequests& requests) {
+    state.startTime += requests.pendingShift;
+    requests.pendingShift = 0;
+    if (requests.pendingTempoTime != 0) {
+        state.tempoTime = requests.pendingTempoTime;
+        state.tempo = state.tempo + requests.pendingTempoStep;
+    }
+    requests.pendingTempoStep = 0.0f;
+    requests.pendingTempoTime = 0;
+    return requests.stopRequest;
+}
+
+std::int64_t rawClockReading(const PlaybackState& state, std::int64_t now) {
+    if (state.tempoTime != 0) {
+        const std::int64_t span = std::llabs(now - state.tempoTime);
+        const float scaled = static_cast<float>(span) * state.tempo;
+        now = state.tempoTime + static_cast<std::int64_t>(std::trunc(scaled));
+    }
+    return now - state.startTime;
+}
+
+std::int64_t clockReading(const PlaybackState& state, std::int64_t now) {
+    const std::int64_t reading = rawClockReading(state, now);
+    return reading < 0 ? 0 : reading;
+}
+
+float steppedTempo(float tempo, double step) {
+    return static_cast<float>(static_cast<double>(tempo) + step);
+}
+
+void resetPlayback(PlaybackState& state) {
+    state.running = false;
+    state.cueIndex = 0;
+    state.tempo = 1.0f;
+    state.tempoTime = 0;
+}
+
+TickStep decideTick(PlaybackState& state, PanelRequests* requests, std::int64_t now,
+                    const std::vector<CueRow>& rows) {
+    TickStep step;
+    if (requests && takePanelRequests(state, *requests)) {
+        resetPlayback(state);
+        step.outcome = TickOutcome::StopRequested;
+        step.clockText = ValueToTimeText(0);
+        return step;
+    }
+
+    step.tempoShown = state.tempoTime != 0;
+    const std::int64_t raw = rawClockReading(state, now);
+    step.clockText = ValueToTimeText(raw < 0 ? 0 : raw);
+    if (!state.running) {
+        step.outcome = TickOutcome::Counting;
+        return step;
+    }
+
+    step.outcome = TickOutcome::Waiting;
+    const int count = static_cast<int>(rows.size());
+    if (raw < 0 || state.cueIndex < 0 || state.cueIndex >= count)
+        return step;
+    const CueRow& row = rows[static_cast<std::size_t>(state.cueIndex)];
+    // Plain text order, as the time texts are compared everywhere: "99:99.99" never comes due.
+    if (QString::compare(row.time, step.clockText, Qt::CaseSensitive) > 0)
+        return step;
+
+    if (row.text == kEndMarkText) {
+        resetPlayback(state);
+        step.outcome = TickOutcome::EndMark;
+        return step;
+    }
+
+    step.firedRow = state.cueIndex;
+    for (int next = state.cueIndex + 1;; ++next) {
+        if (next >= count) {
+            resetPlayback(state);
+            step.outcome = TickOutcome::FiredLast;
+            step.selectRow = 0;
+            return step;
+        }
+        if (!trimControlAndSpace(rows[static_cast<std::size_t>(next)].time).isEmpty()) {
+            state.cueIndex = next;
+            step.outcome = TickOutcome::Fired;
+            step.selectRow = next;
+            return step;
+        }
+    }
+}
+
+bool shouldSendFiredRow(const CueRow& row, bool skip, bool hasTarget, bool outputOn) {
+    return !skip && hasTarget && outputOn && row.mode.isEmpty();
+}
+
+int nextRowWithText(const std::vector<CueRow>& rows, int row) {
+    for (int next = row + 1; next < static_cast<int>(rows.size()); ++next)
+        if (!rows[static_cast<std::size_t>(next)].text.isEmpty())
+            return next;
+    return 0;
+}
+
+} // namespace lumicue

@@ -1,0 +1,98 @@
+#include "playback/playback_clock.h"
+#include "playback/time_text.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumicue;
+
+namespace {
+
+constexpr std::int64_t kOrigin = 1'000'000; // an arbitrary monotonic moment
+
+float tempoAfterSteps(float tempo, int steps, double step) {
+    for (int i = 0; i < steps; ++i)
+        tempo = steppedTempo(tempo, step);
+    return tempo;
+}
+
+} // namespace
+
+TEST(PlaybackClockTest, ReadingFromStartMomentAndTempo) {
+    const float up1 = steppedTempo(1.0f, 0.1);
+    const float up2 = steppedTempo(up1, 0.1);
+    struct Case {
+        const char* what;
+        PlaybackState state;
+        std::int64_t nowAfterOrigin;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"plain", {kOrigin, false, 0, 1.0f, 0}, 83'459, "01:23.45"},
+        {"tempo ignored without a change", {kOrigin, false, 0, 3.0f, 0}, 5'000, "00:05.00"},
+        // 1.1 since reading 00:10.00, ten real seconds on.
+        {"tempo 1.1", {kOrigin, false, 0, up1, kOrigin + 10'000}, 20'000, "00:21.00"},
+        // A second change at that moment falls back to the unscaled time, then runs at 1.2.
+        {"tempo 1.2 at change", {kOrigin, false, 0, up2, kOrigin + 20'000}, 20'000, "00:20.00"},
+        {"tempo 1.2 later", {kOrigin, false, 0, up2, kOrigin + 20'000}, 25'000, "00:26.00"},
+        {"slowed", {kOrigin, false, 0, 0.5f, kOrigin + 4'000}, 8'000, "00:06.00"},
+        {"past one hour", {kOrigin, false, 0, 1.0f, 0}, 3'600'000 + 1'230, "00:01.23"},
+        {"start pushed past now", {kOrigin + 300, false, 0, 1.0f, 0}, 100, "00:00.00"},
+    };
+    for (const auto& c : cases) {
+        const std::int64_t reading = clockReading(c.state, kOrigin + c.nowAfterOrigin);
+        EXPECT_EQ(ValueToTimeText(reading), QString::fromUtf8(c.text)) << c.what;
+    }
+}
+
+TEST(PlaybackClockTest, NegativeReadingHeldAtZero) {
+    PlaybackState state{kOrigin + 300, false, 0, 1.0f, 0};
+    EXPECT_EQ(rawClockReading(state, kOrigin), -300);
+    EXPECT_EQ(clockReading(state, kOrigin), 0);
+    EXPECT_EQ(clockReading(state, kOrigin + 300), 0);
+    EXPECT_EQ(clockReading(state, kOrigin + 310), 10);
+}
+
+TEST(PlaybackClockTest, TenStepsDownStandTheClockStillThenRunItBackwards) {
+    const float ten = tempoAfterSteps(1.0f, 10, -0.1);
+    EXPECT_LT(ten, 0.0f);
+    EXPECT_GT(ten, -1e-6f);
+    PlaybackState state{kOrigin, false, 0, ten, kOrigin + 10'000};
+    for (std::int64_t later : {0, 1'000, 60'000, 600'000})
+        EXPECT_EQ(clockReading(state, kOrigin + 10'000 + later), 10'000) << later;
+
+    state.tempo = tempoAfterSteps(1.0f, 11, -0.1);
+    EXPECT_EQ(clockReading(state, kOrigin + 11'000), 9'900);
+}
+
+TEST(PlaybackClockTest, PanelRequestsAreTakenOnceAndCleared) {
+    struct Case {
+        const char* what;
+        PanelRequests requests;
+        std::int64_t startTime;
+        float tempo;
+        std::int64_t tempoTime;
+        bool stop;
+    };
+    const Case cases[] = {
+        {"later", {500, 0.0f, 0, false}, kOrigin + 500, 1.0f, 0, false},
+        {"earlier", {-500, 0.0f, 0, false}, kOrigin - 500, 1.0f, 0, false},
+        {"tempo up", {0, 0.1f, kOrigin + 7, false}, kOrigin, 1.1f, kOrigin + 7, false},
+        {"tempo down", {0, -0.1f, kOrigin + 7, false}, kOrigin, 0.9f, kOrigin + 7, false},
+        {"step without a press", {0, 0.1f, 0, false}, kOrigin, 1.0f, 0, false},
+        {"stop", {500, 0.0f, 0, true}, kOrigin + 500, 1.0f, 0, true},
+    };
+    for (auto c : cases) {
+        PlaybackState state{kOrigin, true, 3, 1.0f, 0};
+        EXPECT_EQ(takePanelRequests(state, c.requests), c.stop) << c.what;
+        EXPECT_EQ(state.startTime, c.startTime) << c.what;
+        EXPECT_FLOAT_EQ(state.tempo, c.tempo) << c.what;
+        EXPECT_EQ(state.tempoTime, c.tempoTime) << c.what;
+        EXPECT_EQ(c.requests.pendingShift, 0) << c.what;
+        EXPECT_EQ(c.requests.pendingTempoStep, 0.0f) << c.what;
+        EXPECT_EQ(c.requests.pendingTempoTime, 0) << c.what;
+        EXPECT_EQ(c.requests.stopRequest, c.stop) << c.what; // stays until the next start
+        // Taken: a second tick finds nothing more to apply.
+        takePanelRequests(state, c.requests);
+        EXPECT_EQ(state.startTime, c.startTime) << c.what;
+    }
+}
