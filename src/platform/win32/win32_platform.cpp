@@ -1,0 +1,225 @@
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+
+#include "platform/win32/win32_platform.h"
+
+#include <cstring>
+#include <cwchar>
+#include <vector>
+
+namespace lumicue::platform {
+namespace {
+
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "Windows wide strings are UTF-16");
+
+const wchar_t* wide(const std::u16string& s) {
+    return reinterpret_cast<const wchar_t*>(s.c_str());
+}
+
+std::u16string fromWide(const wchar_t* s, std::size_t length) {
+    return std::u16string(reinterpret_cast<const char16_t*>(s), length);
+}
+
+HWND toHwnd(WindowHandle window) {
+    return reinterpret_cast<HWND>(window);
+}
+
+BOOL CALLBACK collectWindow(HWND hwnd, LPARAM parameter) {
+    auto* windows = reinterpret_cast<std::vector<TopLevelWindow>*>(parameter);
+    const int length = GetWindowTextLengthW(hwnd);
+    if (length > 0) {
+        std::vector<wchar_t> buffer(static_cast<std::size_t>(length) + 1, L'\0');
+        // The title may have shrunk since its length was asked: keep what was copied.
+        const int copied = GetWindowTextW(hwnd, buffer.data(), length + 1);
+        if (copied > 0)
+            windows->push_back({reinterpret_cast<WindowHandle>(hwnd),
+                                fromWide(buffer.data(), static_cast<std::size_t>(copied))});
+    }
+    return TRUE;
+}
+
+class Win32Platform : public Platform {
+public:
+    ~Win32Platform() override {
+        if (clipboardOwner_)
+            DestroyWindow(clipboardOwner_);
+    }
+
+    std::vector<TopLevelWindow> enumerateWindows() override {
+        std::vector<TopLevelWindow> windows;
+        EnumWindows(collectWindow, reinterpret_cast<LPARAM>(&windows));
+        return windows;
+    }
+
+    bool windowExists(WindowHandle window) override {
+        WINDOWINFO info;
+        std::memset(&info, 0, sizeof info);
+        info.cbSize = 60;
+        static_assert(sizeof(WINDOWINFO) == 60);
+        return GetWindowInfo(toHwnd(window), &info) != 0;
+    }
+
+    void raiseWindow(WindowHandle window) override {
+        SetWindowPos(toHwnd(window), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+
+    WindowHandle foregroundWindow() override {
+        return reinterpret_cast<WindowHandle>(GetForegroundWindow());
+    }
+
+    void setForegroundWindowEx(WindowHandle window) override {
+        // Windows hands the foreground only to a thread that shares input with the current
+        // foreground thread; results are ignored, a refused switch goes unnoticed.
+        const HWND foreground = GetForegroundWindow();
+        const DWORD foregroundThread = GetWindowThreadProcessId(foreground, nullptr);
+        const DWORD ownThread = GetCurrentThreadId();
+        AttachThreadInput(ownThread, foregroundThread, TRUE);
+        SetForegroundWindow(toHwnd(window));
+        AttachThreadInput(ownThread, foregroundThread, FALSE);
+    }
+
+    std::optional<std::u16string> setClipboardText(const std::u16string& text) override {
+        if (!OpenClipboard(ownerWindow()))
+            return failure(u"クリップボードを開けません", GetLastError());
+        std::optional<std::u16string> error;
+        if (!EmptyClipboard()) {
+            error = failure(u"クリップボードを空にできません", GetLastError());
+        } else if (HGLOBAL memory = renderText(text)) {
+            // Rendered now, not on request: a delayed render would stall the target's paste
+            // while this thread sleeps in the injection waits.
+            if (!SetClipboardData(CF_UNICODETEXT, memory)) {
+                error = failure(u"クリップボードに書き込めません", GetLastError());
+                GlobalFree(memory);
+            }
+        } else {
+            error = failure(u"クリップボード用のメモリを確保できません", GetLastError());
+        }
+        CloseClipboard();
+        return error;
+    }
+
+    void keyEvent(std::uint8_t virtualKey, bool release) override {
+        keybd_event(virtualKey, 0, release ? KEYEVENTF_KEYUP : 0, 0);
+    }
+
+    void sleep(int milliseconds) override {
+        Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
+    }
+
+    std::int64_t monotonicMs() override { return static_cast<std::int64_t>(GetTickCount64()); }
+
+    std::u16string userName() override {
+        wchar_t buffer[256];
+        DWORD size = 256;
+        if (!GetUserNameW(buffer, &size))
+            return {};
+        return fromWide(buffer, std::wcslen(buffer));
+    }
+
+    std::u16string programPath() override {
+        std::vector<wchar_t> buffer(MAX_PATH);
+        for (;;) {
+            const DWORD length =
+                GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+            if (length == 0)
+                return {};
+            if (length < buffer.size())
+                return fromWide(buffer.data(), length);
+            buffer.resize(buffer.size() * 2); // truncated: long path
+        }
+    }
+
+    VersionInfo versionInfo() override { return win32::readVersionInfo(programPath()); }
+
+private:
+    // A message-only window owns what we put on the clipboard; with no owner at all,
+    // SetClipboardData may refuse the data after EmptyClipboard.
+    HWND ownerWindow() {
+        if (!clipboardOwner_)
+            clipboardOwner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
+                                              nullptr, GetModuleHandleW(nullptr), nullptr);
+        return clipboardOwner_;
+    }
+
+    static HGLOBAL renderText(const std::u16string& text) {
+        const std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
+        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
+        if (!memory)
+            return nullptr;
+        void* target = GlobalLock(memory);
+        if (!target) {
+            GlobalFree(memory);
+            return nullptr;
+        }
+        std::memcpy(target, text.c_str(), bytes); // the text and its terminating NUL
+        GlobalUnlock(memory);
+        return memory;
+    }
+
+    static std::u16string failure(const std::u16string& what, DWORD code) {
+        std::u16string reason = win32::systemErrorText(code);
+        return what + u": " + (reason.empty() ? u"error " + asText(code) : reason);
+    }
+
+    static std::u16string asText(DWORD code) {
+        std::string digits = std::to_string(code);
+        return std::u16string(digits.begin(), digits.end());
+    }
+
+    HWND clipboardOwner_ = nullptr;
+};
+
+} // namespace
+
+namespace win32 {
+
+std::u16string systemErrorText(unsigned long code) {
+    wchar_t* message = nullptr;
+    const DWORD length = FormatMessageW(
+        FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+        nullptr, code, 0, reinterpret_cast<wchar_t*>(&message), 0, nullptr);
+    std::u16string text;
+    if (length > 0 && message)
+        text = fromWide(message, length);
+    if (message)
+        LocalFree(message);
+    while (!text.empty() && (text.back() == u'\r' || text.back() == u'\n' || text.back() == u' '))
+        text.pop_back();
+    return text;
+}
+
+VersionInfo readVersionInfo(const std::u16string& path) {
+    VersionInfo info;
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeW(wide(path), &ignored);
+    if (size == 0)
+        return info;
+    std::vector<unsigned char> block(size);
+    if (!GetFileVersionInfoW(wide(path), 0, size, block.data()))
+        return info;
+    auto query = [&block](const wchar_t* key) -> std::u16string {
+        void* value = nullptr;
+        UINT length = 0;
+        if (!VerQueryValueW(block.data(), key, &value, &length) || !value || length == 0)
+            return {};
+        const auto* chars = static_cast<const wchar_t*>(value);
+        return fromWide(chars, wcsnlen(chars, length));
+    };
+    info.productName = query(L"\\StringFileInfo\\041103A4\\ProductName");
+    info.fileVersion = query(L"\\StringFileInfo\\041103A4\\FileVersion");
+    info.legalCopyright = query(L"\\StringFileInfo\\041103A4\\LegalCopyright");
+    return info;
+}
+
+} // namespace win32
+
+std::unique_ptr<Platform> createNativePlatform() {
+    return std::make_unique<Win32Platform>();
+}
+
+} // namespace lumicue::platform
