@@ -50,19 +50,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     // The first byte picks the encoding, the rest is the file.
-    const auto encoding = static_cast<TextEncoding>(data[0] % 4);
-    const QByteArray bytes(reinterpret_cast<const char*>(data + 1),
-                           static_cast<qsizetype>(size - 1));
+    constexpr int kEncodings = static_cast<int>(TextEncoding::ByteOrderMarkElseUtf8) + 1;
+    const auto encoding = static_cast<TextEncoding>(data[0] % kEncodings);
+    const unsigned char* file = data + 1;
+    const std::size_t n = size - 1;
+    const QByteArray bytes(reinterpret_cast<const char*>(file), static_cast<qsizetype>(n));
     const auto result = decodeScriptBytes(bytes, encoding);
-    if (encoding == TextEncoding::Utf8) {
-        // Only an invalid UTF-8 file is refused.
-        const bool valid =
-            isValidUtf8(reinterpret_cast<const unsigned char*>(bytes.constData()), bytes.size());
-        require(std::holds_alternative<QString>(result) == valid);
-    } else {
-        // The other encodings never fail: bad bytes become replacement characters.
-        require(std::holds_alternative<QString>(result));
+
+    // Only UTF-8 can be refused: chosen, announced by its byte-order mark, or the tool's
+    // fallback when no mark is there. Everything else decodes, bad bytes as U+FFFD.
+    const bool utf8Bom = n >= 3 && file[0] == 0xEF && file[1] == 0xBB && file[2] == 0xBF;
+    const bool utf16Bom =
+        n >= 2 && ((file[0] == 0xFF && file[1] == 0xFE) || (file[0] == 0xFE && file[1] == 0xFF));
+    bool mustDecode = true;
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        mustDecode = utf8Bom ? isValidUtf8(file + 3, n - 3) : isValidUtf8(file, n);
+        break;
+    case TextEncoding::ByteOrderMark:
+    case TextEncoding::ByteOrderMarkElseUtf8:
+        if (utf8Bom)
+            mustDecode = isValidUtf8(file + 3, n - 3);
+        else if (!utf16Bom && encoding == TextEncoding::ByteOrderMarkElseUtf8)
+            mustDecode = isValidUtf8(file, n);
+        break;
+    default:
+        break;
     }
+    require(std::holds_alternative<QString>(result) == mustDecode);
     if (const QString* text = std::get_if<QString>(&result))
         require(text->size() <= bytes.size());
     return 0;
