@@ -1,0 +1,69 @@
+// A stand-in for the comment box of a streaming page: one line edit that submits on Enter.
+// Every submitted line and every TAB goes, one per line, to the record file.
+// With --edits, every change of the edit's text is recorded too ("EDIT <text>"), so a paste that
+// is never submitted still shows.
+// Usage: lumicue_e2e_target <window title> <record file> [--edits]
+
+#include <QApplication>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+#include <QWidget>
+
+namespace {
+
+class Recorder : public QObject {
+public:
+    Recorder(QLineEdit* edit, const QString& path) : edit_(edit), file_(path) {
+        file_.open(QIODevice::WriteOnly | QIODevice::Append);
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != edit_ || event->type() != QEvent::KeyPress)
+            return false;
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Tab) {
+            write("TAB");
+            return true; // keep the focus in the edit
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            write("LINE " + edit_->text());
+            edit_->clear();
+            return true;
+        }
+        return false;
+    }
+
+    void write(const QString& entry) {
+        file_.write((entry + '\n').toUtf8());
+        file_.flush();
+    }
+
+private:
+    QLineEdit* edit_;
+    QFile file_;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    if (argc < 3)
+        return 2;
+    QWidget window;
+    window.setWindowTitle(QString::fromUtf8(argv[1]));
+    auto* layout = new QVBoxLayout(&window);
+    auto* edit = new QLineEdit(&window);
+    edit->setMaxLength(1 << 20);
+    layout->addWidget(edit);
+    Recorder recorder(edit, QString::fromLocal8Bit(argv[2]));
+    edit->installEventFilter(&recorder);
+    if (argc > 3 && QByteArray(argv[3]) == "--edits")
+        QObject::connect(edit, &QLineEdit::textChanged, &recorder,
+                         [&recorder](const QString& text) { recorder.write("EDIT " + text); });
+    window.resize(600, 120);
+    window.show();
+    edit->setFocus();
+    return app.exec();
+}
