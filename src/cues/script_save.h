@@ -1,0 +1,35 @@
+#pragma once
+// Writing a cue list back as a script file: UTF-16LE with a byte-order mark, CR LF after
+// every line, the old file replaced only once the new one is complete.
+
+#include "cues/cue_row.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+namespace lumicue {
+
+// The script line of one row: the text alone without a time, "[time]text" in write mode,
+// "(time)text" in display-only mode.
+QString scriptLineForRow(const CueRow& row);
+
+// Every row's line, each followed by CR LF.
+QString formatScriptText(const std::vector<CueRow>& rows);
+
+// Number of rows left once the rows with empty text at the end are dropped.
+int rowCountWithoutTrailingEmpty(const std::vector<CueRow>& rows);
+
+// Byte-order mark FF FE followed by the text in UTF-16LE.
+QByteArray encodeScriptFile(const QString& scriptText);
+
+// Writes bytes through a temporary file in the target's folder and renames it over the target
+// only when everything was written and flushed; a link is followed to its target. Returns the
+// message for the user on failure, with the old file left untouched.
+std::optional<QString> writeFileSafely(const QString& path, const QByteArray& bytes);
+
+// formatScriptText + encodeScriptFile + writeFileSafely: what "保存" and the converter write.
+std::optional<QString> writeScriptFile(const QString& path, const std::vector<CueRow>& rows);
+
+} // namespace lumicue

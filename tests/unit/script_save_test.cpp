@@ -1,0 +1,262 @@
+// Writing a cue list as a script file: line shapes, bytes, safe replacement, round trip.
+#include "cues/script_file.h"
+#include "cues/script_format.h"
+#include "cues/script_save.h"
+#include "support/test_data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using namespace lumicue;
+
+// Readable failure messages.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+CueRow row(const QString& time, const QString& text, const QString& mode = {}) {
+    CueRow r;
+    r.time = time;
+    r.text = text;
+    r.mode = mode;
+    return r;
+}
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    EXPECT_TRUE(f.open(QIODevice::ReadOnly)) << path.toStdString();
+    return f.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(f.write(bytes), bytes.size());
+}
+
+QStringList entries(const QString& dir) {
+    return QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name);
+}
+
+const QString kDisp = QStringLiteral("表示");
+
+} // namespace
+
+TEST(ScriptLine, ShapeFollowsTimeAndMode) {
+    struct Case {
+        CueRow row;
+        QString line;
+    };
+    const Case cases[] = {
+        {row("00:10.00", "abc"), "[00:10.00]abc"},
+        {row("00:10.00", "abc", kDisp), "(00:10.00)abc"},
+        {row("", "abc"), "abc"},
+        {row("", "abc", kDisp), "abc"},
+        {row("99:99.99", "@"), "[99:99.99]@"},
+        {row("99:99.99", "次", kDisp), "(99:99.99)次"},
+        {row("", ""), ""},
+        {row("01:02.03", ""), "[01:02.03]"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(scriptLineForRow(c.row), c.line) << c.line.toStdString();
+}
+
+TEST(ScriptFileBytes, Utf16LeWithMarkAndCrLfAfterEveryLine) {
+    const std::vector<CueRow> rows = {row("00:01.00", "a"), row("", ""), row("", "😀")};
+    const QByteArray bytes = encodeScriptFile(formatScriptText(rows));
+    const QByteArray expected = QByteArray::fromHex("fffe"
+                                                    "5b00"
+                                                    "3000"
+                                                    "3000"
+                                                    "3a00"
+                                                    "3000"
+                                                    "3100"
+                                                    "2e00"
+                                                    "3000"
+                                                    "3000"
+                                                    "5d00"
+                                                    "6100"
+                                                    "0d000a00"
+                                                    "0d000a00"
+                                                    "3dd8"
+                                                    "00de"
+                                                    "0d000a00");
+    EXPECT_EQ(bytes.toHex(), expected.toHex());
+    EXPECT_EQ(encodeScriptFile(QString()), QByteArray::fromHex("fffe"));
+}
+
+TEST(TrailingEmptyRows, OnlyTheEmptyTextsAtTheEndGo) {
+    struct Case {
+        std::vector<CueRow> rows;
+        int kept;
+    };
+    const Case cases[] = {
+        {{}, 0},
+        {{row("", ""), row("00:01.00", "")}, 0},
+        {{row("", "a"), row("", ""), row("", "b")}, 3},
+        {{row("", "a"), row("", ""), row("", "b"), row("", ""), row("", ""), row("", "")}, 3},
+        // A row counts as empty by its text alone, whatever its time.
+        {{row("", "a"), row("00:02.00", "")}, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(rowCountWithoutTrailingEmpty(c.rows), c.kept) << c.rows.size();
+}
+
+class SafeWrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        target = dir.filePath("script.txt");
+        writeBytes(target, oldBytes);
+    }
+    QTemporaryDir dir;
+    QString target;
+    const QByteArray oldBytes = QByteArray("\xFF\xFE"
+                                           "o\0l\0d\0\r\0\n\0",
+                                           12);
+    const std::vector<CueRow> rows = {row("00:10.00", "abc"), row("", "def", kDisp)};
+};
+
+TEST_F(SafeWrite, ReplacesTheFileWithTheWholeScript) {
+    ASSERT_EQ(writeScriptFile(target, rows), std::nullopt);
+    EXPECT_EQ(readBytes(target), encodeScriptFile(QStringLiteral("[00:10.00]abc\r\ndef\r\n")));
+    EXPECT_EQ(entries(dir.path()), QStringList{"script.txt"});
+}
+
+TEST_F(SafeWrite, FollowsALinkToItsTarget) {
+    const QString link = dir.filePath("link.txt");
+    ASSERT_TRUE(QFile::link(target, link));
+    ASSERT_EQ(writeScriptFile(link, rows), std::nullopt);
+    EXPECT_TRUE(QFileInfo(link).isSymLink());
+    EXPECT_EQ(readBytes(target), encodeScriptFile(formatScriptText(rows)));
+}
+
+TEST_F(SafeWrite, FailureLeavesTheOldFileAndNoTemporaryFile) {
+    const QString blocker = dir.filePath("not-a-folder");
+    writeBytes(blocker, "x");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    const QStringList before = entries(dir.path());
+    struct Case {
+        QString path;
+        QString messagePart;
+    };
+    const Case cases[] = {
+        {QString(), "ファイル名が空"},
+        {dir.filePath("missing/script.txt"), dir.filePath("missing/script.txt")},
+        {blocker + "/script.txt", blocker + "/script.txt"},
+        {dir.filePath("folder"), "フォルダー"},
+    };
+    for (const Case& c : cases) {
+        const auto error = writeScriptFile(c.path, rows);
+        ASSERT_TRUE(error.has_value()) << c.path.toStdString();
+        EXPECT_TRUE(error->contains(c.messagePart)) << error->toStdString();
+        EXPECT_EQ(readBytes(target), oldBytes);
+        EXPECT_EQ(entries(dir.path()), before) << c.path.toStdString();
+        EXPECT_EQ(readBytes(blocker), QByteArray("x"));
+    }
+}
+
+TEST_F(SafeWrite, ReadOnlyFileOrFolderIsNotOverwritten) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "permission bits do not stop root";
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner));
+    EXPECT_TRUE(writeScriptFile(target, rows).has_value());
+    EXPECT_EQ(readBytes(target), oldBytes);
+
+    ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
+    EXPECT_TRUE(writeScriptFile(target, rows).has_value());
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    EXPECT_EQ(readBytes(target), oldBytes);
+    EXPECT_EQ(entries(dir.path()), QStringList{"script.txt"});
+}
+
+// A write that runs out of room half-way (as on a full disk): the file size limit makes the
+// system refuse the rest of the bytes.
+TEST_F(SafeWrite, WriteCutShortLeavesTheOldFile) {
+    std::vector<CueRow> many(2000, row("00:10.00", QStringLiteral("とても長い歌詞の一行です")));
+    struct rlimit saved {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const auto error = writeScriptFile(target, many);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, oldHandler);
+
+    ASSERT_TRUE(error.has_value());
+    EXPECT_TRUE(error->contains(target)) << error->toStdString();
+    EXPECT_EQ(readBytes(target), oldBytes);
+    EXPECT_EQ(entries(dir.path()), QStringList{"script.txt"});
+}
+
+namespace {
+
+std::vector<CueRow> readBack(const QString& path) {
+    auto text = readScriptFile(path, TextEncoding::Utf16LE);
+    EXPECT_TRUE(std::holds_alternative<QString>(text));
+    return importScript(std::get<QString>(text), 45);
+}
+
+void expectSameRows(const std::vector<CueRow>& actual, const std::vector<CueRow>& expected) {
+    ASSERT_EQ(actual.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(actual[i].time, expected[i].time) << "row " << i;
+        EXPECT_EQ(actual[i].mode, expected[i].mode) << "row " << i;
+        EXPECT_EQ(actual[i].text, expected[i].text) << "row " << i;
+    }
+}
+
+} // namespace
+
+TEST(ScriptRoundTrip, ImportedScriptComesBackUnchanged) {
+    auto source = readScriptFile(testDataPath("save/varied.txt"), TextEncoding::Utf8);
+    ASSERT_TRUE(std::holds_alternative<QString>(source));
+    std::vector<CueRow> rows = importScript(std::get<QString>(source), 45);
+    ASSERT_GT(rows.size(), 20u);
+    rows.resize(static_cast<std::size_t>(rowCountWithoutTrailingEmpty(rows)));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.txt");
+    ASSERT_EQ(writeScriptFile(path, rows), std::nullopt);
+    expectSameRows(readBack(path), rows);
+}
+
+// Rows the editing commands can make that the script format cannot carry as they are.
+TEST(ScriptRoundTrip, RowsTheFormatCannotCarry) {
+    struct Case {
+        CueRow saved;
+        CueRow readBack;
+    };
+    const Case cases[] = {
+        // No tag carries the mode of a row without time.
+        {row("", "abc", kDisp), row("", "abc")},
+        // There is no escape: a tag shape at the start of a text is read as a tag.
+        {row("", "[00:10]abc"), row("00:10.00", "abc")},
+        {row("", "(00:10.25)abc", kDisp), row("00:10.25", "abc", kDisp)},
+        // Ideographic spaces come back as ASCII spaces, trimmed away at either end.
+        {row("00:01.00", "\u3000a\u3000b\u3000"), row("00:01.00", "a b")},
+        // A parenthesised tag shape after a square tag is read as a second tag.
+        {row("99:99.99", "(00:20)abc"), row("00:20.00", "abc", kDisp)},
+        // Square tag shapes after the written tag stay in the text.
+        {row("00:10.00", "[00:20]abc"), row("00:10.00", "[00:20]abc")},
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("saved.txt");
+    std::vector<CueRow> saved, expected;
+    for (const Case& c : cases) {
+        saved.push_back(c.saved);
+        expected.push_back(c.readBack);
+    }
+    ASSERT_EQ(writeScriptFile(path, saved), std::nullopt);
+    expectSameRows(readBack(path), expected);
+}
