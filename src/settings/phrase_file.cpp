@@ -1,0 +1,75 @@
+#include "settings/phrase_file.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace lumicue {
+
+QStringList splitPhraseFile(const QByteArray& bytes) {
+    qsizetype offset = bytes.startsWith("\xFF\xFE") ? 2 : 0;
+    QString text((bytes.size() - offset) / 2, Qt::Uninitialized); // an odd last byte is no char
+    for (qsizetype i = 0; i < text.size(); ++i, offset += 2) {
+        const auto lo = static_cast<unsigned char>(bytes[offset]);
+        const auto hi = static_cast<unsigned char>(bytes[offset + 1]);
+        text[i] = QChar(static_cast<char16_t>(lo | (hi << 8)));
+    }
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        lines.append(text.mid(start, i - start));
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < text.size())
+        lines.append(text.mid(start));
+    return lines;
+}
+
+PhraseFileLoad loadPhraseFile(const QString& path) {
+    PhraseFileLoad result;
+    if (!QFileInfo::exists(path))
+        return result;
+    result.exists = true;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = QStringLiteral("ファイル \"%1\" を開けません。%2")
+                           .arg(QDir::toNativeSeparators(path), file.errorString());
+        return result;
+    }
+    result.lines = splitPhraseFile(file.readAll());
+    return result;
+}
+
+bool isPhraseHeading(const QString& line) {
+    return line.startsWith(u'[');
+}
+
+QString phraseHeadingName(const QString& line) {
+    return line.size() < 2 ? QString() : line.mid(1, line.size() - 2);
+}
+
+QStringList phraseHeadings(const QStringList& lines) {
+    QStringList names;
+    for (const QString& line : lines)
+        if (isPhraseHeading(line))
+            names.append(phraseHeadingName(line));
+    return names;
+}
+
+QStringList phrasesUnder(const QStringList& lines, const QString& name) {
+    QStringList phrases;
+    bool inside = false;
+    for (const QString& line : lines) {
+        if (isPhraseHeading(line))
+            inside = phraseHeadingName(line) == name;
+        else if (inside)
+            phrases.append(line);
+    }
+    return phrases;
+}
+
+} // namespace lumicue
