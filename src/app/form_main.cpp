@@ -1,12 +1,14 @@
 #include "app/form_main.h"
 
 #include "app/app_dialogs.h"
+#include "delivery/title_filter.h"
 #include "ui_form_main.h"
 
 #include <QCloseEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QMimeData>
 
@@ -126,12 +128,16 @@ void TFormMain::connectHandlers() {
 
 void TFormMain::FormCreate() {
     FirstShow = true;
-    ui->StatusBar1->showMessage(GetApplicationNameAndVersion());
+    // A label rather than a status message: hovering a menu item would clear a message.
+    auto* title = new QLabel(GetApplicationNameAndVersion(), ui->StatusBar1);
+    title->setObjectName(QStringLiteral("StatusBar1Text"));
+    ui->StatusBar1->addPermanentWidget(title, 1);
     SaveFileName.clear();
     LoadSettings();
     LoadGuidanceTexts();
     PhraseList.clear();
     LoadPhraseFile();
+    lumicue::TitleFilter = lumicue::kStartTitleFilter;
     TargetWindow = 0;
     OutputOn = false;
     ui->Btn_One->setEnabled(false);
@@ -156,7 +162,8 @@ void TFormMain::FormShow() {
     FirstShow = false;
     // Roomy rows in the two phrase lists, set once.
     for (QComboBox* box : {ui->ComboBox1, ui->ComboBox2})
-        box->setStyleSheet(QStringLiteral("QComboBox QAbstractItemView::item { min-height: 26px; }"));
+        box->setStyleSheet(
+            QStringLiteral("QComboBox QAbstractItemView::item { min-height: 26px; }"));
 }
 
 void TFormMain::showEvent(QShowEvent* event) {
@@ -177,7 +184,9 @@ void TFormMain::ShowSendingView() {
     ui->PageControl1->setTabVisible(0, false);
 }
 
-void TFormMain::Btn_ExitClick() { close(); }
+void TFormMain::Btn_ExitClick() {
+    close();
+}
 
 void TFormMain::closeEvent(QCloseEvent* event) {
     if (!closed) {

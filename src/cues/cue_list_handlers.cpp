@@ -18,11 +18,17 @@ void TFormMain::ReSetListView(int row) {
     cueModel.setRow(row, value);
 }
 
-QString TFormMain::GetCountChar() { return lumicue::takeCountMark(CountIndex); }
+QString TFormMain::GetCountChar() {
+    return lumicue::takeCountMark(CountIndex);
+}
 
-void TFormMain::ClearCountChar() { CountIndex = 1; }
+void TFormMain::ClearCountChar() {
+    CountIndex = 1;
+}
 
-QString TFormMain::GetItemLV(int row, int field) { return cueModel.field(row, field); }
+QString TFormMain::GetItemLV(int row, int field) {
+    return cueModel.field(row, field);
+}
 
 void TFormMain::SetItemLV(int row, int field, const QString& text) {
     cueModel.setField(row, field, text);
@@ -45,8 +51,8 @@ void TFormMain::SelectRow(int row) {
         return;
     }
     const QModelIndex index = cueModel.index(row, 0);
-    ui->ListView1->selectionModel()->setCurrentIndex(
-        index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    ui->ListView1->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                                QItemSelectionModel::Rows);
     ui->ListView1->scrollTo(index);
 }
 
@@ -61,22 +67,24 @@ bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
     // Only a file that was read replaces the list: its stamped times may not be saved yet.
     cueModel.clear();
     ShowPreparationView();
-    const QStringList lines = lumicue::splitScriptLines(std::get<QString>(result));
-    ui->Memo1->setPlainText(lines.join(QChar(u'\n')));
+    // Breaks are only normalised: a second final break must still give its empty row.
+    ui->Memo1->setPlainText(lumicue::normalizeLineBreaks(std::get<QString>(std::move(result))));
     ui->BtnSave->setEnabled(true);
     SaveFileName = QFileInfo(path).absoluteFilePath();
     return true;
 }
 
 void TFormMain::Btn_ReadClick() {
-    const auto choice = dlg.chooseTextFile(this, QStringLiteral("Text files (*.txt)"),
-                                           lumicue::kOpenEncodingNames);
+    const auto choice =
+        dlg.chooseTextFile(this, QStringLiteral("Text files (*.txt)"), lumicue::kOpenEncodingNames);
     if (!choice)
         return;
     LoadScriptFile(choice->path, choice->encodingIndex);
 }
 
-void TFormMain::Btn_ClearClick() { ui->Memo1->setPlainText(QString()); }
+void TFormMain::Btn_ClearClick() {
+    ui->Memo1->setPlainText(QString());
+}
 
 void TFormMain::Btn_CopyStartClick() {
     const QString text = ui->Memo1->toPlainText();
