@@ -103,6 +103,12 @@ public:
     void Timer2Timer();
     // Both output panels take the look for the current target and output state.
     void UpdateOutputPanels();
+    // One send with the waits of the manual sends or of the playback clock.
+    bool deliverText(const QString& text, bool fromClock);
+    void setTargetButtonsEnabled(bool enabled);
+    // Set when a line of the playback clock missed the target; cleared by the next good send
+    // and by a new target choice.
+    bool UndeliveredMark = false;
 
     // ---- playback ----------------------------------------------------------------------
     void Timer1Timer();

@@ -1,6 +1,59 @@
 #include "delivery/form_list.h"
 
-TFormList::TFormList(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("TFormList"));
-    setWindowTitle(QStringLiteral("ウィンドウ選択"));
+#include "ui_form_list.h"
+
+#include <QHeaderView>
+#include <QShowEvent>
+
+TFormList::TFormList(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormList>()) {
+    ui->setupUi(this);
+    // Above every ordinary window, so the dialog is not lost behind the browser it lists.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    ui->ListView1->setStyleSheet(
+        QStringLiteral("QTableView::item:selected:!active { background: palette(highlight); "
+                       "color: palette(highlighted-text); }"));
+    connect(ui->ButtonOK, &QPushButton::clicked, this, [this] { done(ResultOK); });
+    connect(ui->ButtonCancel, &QPushButton::clicked, this, [this] { done(ResultCancel); });
+    connect(ui->ButtonRead, &QPushButton::clicked, this, [this] { done(ResultReread); });
+}
+
+TFormList::~TFormList() = default;
+
+void TFormList::SetRows(const std::vector<lumicue::TargetCandidate>& rows) {
+    ui->ListView1->clearContents();
+    ui->ListView1->setRowCount(static_cast<int>(rows.size()));
+    for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
+        auto* item = new QTableWidgetItem(rows[static_cast<std::size_t>(i)].caption);
+        item->setData(Qt::UserRole,
+                      QVariant::fromValue<qulonglong>(rows[static_cast<std::size_t>(i)].handle));
+        ui->ListView1->setItem(i, 0, item);
+    }
+    ui->ListView1->clearSelection();
+    ui->ListView1->setCurrentItem(nullptr);
+    ui->ListView1->resizeColumnsToContents();
+}
+
+lumicue::platform::WindowHandle TFormList::SelectedWindow() const {
+    const auto selected = ui->ListView1->selectionModel()->selectedRows();
+    if (selected.isEmpty())
+        return 0;
+    const QTableWidgetItem* item = ui->ListView1->item(selected.front().row(), 0);
+    return item ? static_cast<lumicue::platform::WindowHandle>(
+                      item->data(Qt::UserRole).toULongLong())
+                : 0;
+}
+
+void TFormList::FormShow() {
+    raise();
+    activateWindow();
+}
+
+void TFormList::reject() {
+    done(ResultCancel);
+}
+
+void TFormList::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
 }

@@ -1,0 +1,35 @@
+#include "delivery/gui_output_look.h"
+
+#include "app/clickable_panel.h"
+
+#include <QColor>
+
+namespace lumicue {
+
+void applyOutputLook(ClickablePanel* panel, OutputLook look, bool undelivered) {
+    if (!panel)
+        return;
+    const QColor white(255, 255, 255);
+    const QColor black(0, 0, 0);
+    const QColor red(255, 0, 0);
+    QString caption = QStringLiteral("表示");
+    switch (look) {
+    case OutputLook::NoTarget:
+        panel->setColors(white, black);
+        break;
+    case OutputLook::OutputOn:
+        caption = QStringLiteral("出力");
+        panel->setColors(red, white);
+        break;
+    case OutputLook::OutputOff:
+        panel->setColors(white, red);
+        break;
+    }
+    // A short mark keeps the caption within the narrow panel; the tip says what it means.
+    if (undelivered)
+        caption += QStringLiteral(" ×");
+    panel->setText(caption);
+    panel->setToolTip(undelivered ? QStringLiteral("未送信の行があります") : QString());
+}
+
+} // namespace lumicue
