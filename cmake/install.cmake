@@ -29,3 +29,8 @@ elseif(UNIX AND NOT APPLE)
         ${PROJECT_SOURCE_DIR}/examples/README.txt
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 endif()
+
+if(LUMICUE_BUILD_TESTS AND LUMICUE_BUILD_GUI AND UNIX AND NOT APPLE)
+    add_test(NAME packaging_install COMMAND ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+        -DPREFIX=${CMAKE_BINARY_DIR}/packaging-check -P ${PROJECT_SOURCE_DIR}/packaging/check_install.cmake)
+endif()
