@@ -119,12 +119,21 @@ public:
     void Btn_FastClick();
     void Btn_TempoDownClick();
     void Btn_TempoUpClick();
+    // The two ways playback ends inside a tick: a stop (end mark, panel's stop request) and
+    // running past the last timed row.
+    void RunStopSteps();
+    void RunEndOfListSteps();
+    // DisplayTop, DisplayLeft and DisplayWidth take the display panel's place and width.
+    void KeepDisplayPlace();
     void mnTimeMinusClick();
     void mnTimePlusClick();
     void mnAllTimeShiftClick();
 
     // ---- display panel -----------------------------------------------------------------
     void Btn_OutClick();
+    // Moves the main window out of sight, shows the display panel modally while the clock
+    // goes on, then brings the main window back to its own place.
+    void RunDisplayDetour(bool setDisplayMode);
 
     // Run-time state (public so that the other windows and the tests reach it, as the
     // handlers of every subsystem do).

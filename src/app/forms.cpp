@@ -20,7 +20,7 @@ void CreateForms(lumicue::platform::Platform& platform, lumicue::AppDialogs& dia
     FormCut = new TFormCut();
     FormList = new TFormList();
     FormSave = new TFormSave();
-    FormDisplay = new TFormDisplay();
+    FormDisplay = new TFormDisplay(platform);
     FormShift = new TFormShift();
 }
 

@@ -1,6 +1,117 @@
 #include "display/form_display.h"
 
-TFormDisplay::TFormDisplay(QWidget* parent) : QWidget(parent) {
-    setObjectName(QStringLiteral("TFormDisplay"));
-    setWindowTitle(QStringLiteral("パネル"));
+#include "app/app_dialogs.h"
+#include "app/clickable_panel.h"
+#include "app/form_main.h"
+#include "app/forms.h"
+#include "platform/platform.h"
+#include "ui_form_display.h"
+
+#include <QCloseEvent>
+
+TFormDisplay::TFormDisplay(lumicue::platform::Platform& platform, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TFormDisplay>()), plat(platform) {
+    ui->setupUi(this);
+    // A window of its own (own task bar entry), title bar with the close box only, on top.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    setFixedHeight(kHeight);
+    setMinimumWidth(kMinimumWidth);
+    setMaximumWidth(QWIDGETSIZE_MAX);
+
+    PanelOut = ui->PanelOut;
+    EditText1 = ui->EditText1;
+    EditText2 = ui->EditText2;
+    BitBtnM = ui->BitBtnM;
+    BitBtnP = ui->BitBtnP;
+    PanelTime = ui->PanelTime;
+    BtnTempoSlow = ui->BtnTempoSlow;
+    BtnTempoFast = ui->BtnTempoFast;
+    Btn_Out = ui->Btn_Out;
+    PanelTime->setColors(Qt::white, Qt::black);
+
+    Timer1.setObjectName(QStringLiteral("Timer1"));
+    Timer1.setInterval(15000);
+
+    connect(BitBtnM, &QPushButton::clicked, this, &TFormDisplay::BitBtnMClick);
+    connect(BitBtnP, &QPushButton::clicked, this, &TFormDisplay::BitBtnPClick);
+    connect(BtnTempoSlow, &QPushButton::clicked, this, &TFormDisplay::BtnTempoSlowClick);
+    connect(BtnTempoFast, &QPushButton::clicked, this, &TFormDisplay::BtnTempoFastClick);
+    connect(Btn_Out, &QPushButton::clicked, this, &TFormDisplay::Btn_OutClick);
+    connect(PanelTime, &ClickablePanel::clicked, this, &TFormDisplay::PanelTimeClick);
+    connect(PanelOut, &ClickablePanel::clicked, this, &TFormDisplay::PanelOutClick);
+    connect(&Timer1, &QTimer::timeout, this, &TFormDisplay::Timer1Timer);
+}
+
+TFormDisplay::~TFormDisplay() = default;
+
+int TFormDisplay::ShowModal(lumicue::AppDialogs& dialogs) {
+    showing = true;
+    const int result = dialogs.runModal(*this);
+    showing = false;
+    return result;
+}
+
+bool TFormDisplay::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QDialog::event(event);
+}
+
+void TFormDisplay::FormActivate() {
+    raise();
+}
+
+void TFormDisplay::BitBtnMClick() {
+    PendingShift = 500;
+}
+
+void TFormDisplay::BitBtnPClick() {
+    PendingShift = -500;
+}
+
+void TFormDisplay::BtnTempoSlowClick() {
+    PendingTempoStep = -0.1f;
+    PendingTempoTime = plat.monotonicMs();
+}
+
+void TFormDisplay::BtnTempoFastClick() {
+    PendingTempoStep = 0.1f;
+    PendingTempoTime = plat.monotonicMs();
+}
+
+void TFormDisplay::PanelTimeClick() {
+    StopRequest = true;
+}
+
+void TFormDisplay::Btn_OutClick() {
+    endShowing();
+}
+
+void TFormDisplay::Timer1Timer() {
+    Timer1.stop();
+    if (showing)
+        endShowing();
+}
+
+void TFormDisplay::PanelOutClick() {
+    if (FormMain)
+        FormMain->PanelOutClick();
+}
+
+void TFormDisplay::reject() {}
+
+void TFormDisplay::closeEvent(QCloseEvent* event) {
+    if (closing) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    StopRequest = true;
+}
+
+void TFormDisplay::endShowing() {
+    closing = true;
+    done(QDialog::Accepted);
+    closing = false;
 }

@@ -1,10 +1,81 @@
 #pragma once
+// The display panel: a narrow always-on-top strip that stands in for the main window during a
+// performance. Its clock buttons only leave requests; the playback clock takes them each tick.
 
-#include <QWidget>
+#include <QDialog>
+#include <QTimer>
+#include <cstdint>
+#include <memory>
 
-// Minimal window until its subsystem lands.
-class TFormDisplay : public QWidget {
+class ClickablePanel;
+class QLineEdit;
+class QPushButton;
+
+namespace Ui {
+class TFormDisplay;
+}
+
+namespace lumicue {
+class AppDialogs;
+namespace platform {
+class Platform;
+}
+} // namespace lumicue
+
+class TFormDisplay : public QDialog {
     Q_OBJECT
 public:
-    explicit TFormDisplay(QWidget* parent = nullptr);
+    static constexpr int kHeight = 116;
+    static constexpr int kMinimumWidth = 500;
+
+    explicit TFormDisplay(lumicue::platform::Platform& platform, QWidget* parent = nullptr);
+    ~TFormDisplay() override;
+
+    // Shows the panel modally through the dialog runner and returns its result.
+    int ShowModal(lumicue::AppDialogs& dialogs);
+    bool Showing() const { return showing; }
+
+    void FormActivate();
+    void BitBtnMClick();
+    void BitBtnPClick();
+    void BtnTempoSlowClick();
+    void BtnTempoFastClick();
+    void PanelTimeClick();
+    void Btn_OutClick();
+    void Timer1Timer();
+    void PanelOutClick();
+
+    ClickablePanel* PanelOut = nullptr;
+    QLineEdit* EditText1 = nullptr; // the line fired last
+    QLineEdit* EditText2 = nullptr; // the line before it
+    QPushButton* BitBtnM = nullptr;
+    QPushButton* BitBtnP = nullptr;
+    ClickablePanel* PanelTime = nullptr;
+    QPushButton* BtnTempoSlow = nullptr;
+    QPushButton* BtnTempoFast = nullptr;
+    QPushButton* Btn_Out = nullptr;
+    QTimer Timer1; // close timer
+
+    // Requests for the playback clock; each press assigns, the tick takes and clears them.
+    int PendingShift = 0;
+    float PendingTempoStep = 0.0f;
+    std::int64_t PendingTempoTime = 0; // monotonic ms; 0 = no tempo press pending
+    bool StopRequest = false;
+
+public slots:
+    // Escape does not close the panel; only "リスト表示へ" and the close timer do.
+    void reject() override;
+
+protected:
+    bool event(QEvent* event) override;
+    // The close box and Alt+F4 ask the clock to stop instead of closing.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void endShowing();
+
+    std::unique_ptr<Ui::TFormDisplay> ui;
+    lumicue::platform::Platform& plat;
+    bool showing = false;
+    bool closing = false;
 };

@@ -71,6 +71,7 @@ TickStep decideTick(PlaybackState& state, PanelRequests* requests, std::int64_t 
     if (QString::compare(row.time, step.clockText, Qt::CaseSensitive) > 0)
         return step;
 
+    step.dueRow = state.cueIndex;
     if (row.text == kEndMarkText) {
         resetPlayback(state);
         step.outcome = TickOutcome::EndMark;

@@ -57,8 +57,9 @@ struct TickStep {
     TickOutcome outcome = TickOutcome::Counting;
     QString clockText;       // the reading as a time text
     bool tempoShown = false; // a tempo change is in force: clock panels yellow
-    int firedRow = -1;
-    int selectRow = -1; // the row to select after the advance
+    int dueRow = -1;         // the row that came due (end mark included)
+    int firedRow = -1;       // the row whose text is shown and maybe sent
+    int selectRow = -1;      // the row to select after the advance
 };
 
 // One tick after the clock has been read: takes the panel's requests (when the panel stands

@@ -1,0 +1,271 @@
+// The display panel: its window, its requests as the clock takes them, and the detour that
+// lets it stand in for the main window while playback goes on.
+
+#include "app/clickable_panel.h"
+#include "display/form_display.h"
+#include "support/gui_fixture.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSignalSpy>
+#include <QTimer>
+
+using namespace lumicue;
+
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << text.toStdString();
+}
+
+namespace {
+
+constexpr platform::WindowHandle kTarget = 42;
+
+CueRow row(const char* time, const char* text) {
+    CueRow r;
+    r.time = QString::fromUtf8(time);
+    r.text = QString::fromUtf8(text);
+    return r;
+}
+
+int desktopRight() {
+    QRect desktop;
+    for (const QScreen* screen : QGuiApplication::screens())
+        desktop = desktop.united(screen->geometry());
+    return desktop.right();
+}
+
+class DisplayPanelTest : public lumicue::testing::GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        main().Timer1.setInterval(3'600'000); // only the ticks the test drives
+        ui().CheckBoxPre->setChecked(false);
+        platform.addWindow(kTarget, u"SHOWROOM - live");
+        main().TargetWindow = kTarget;
+        main().OutputOn = true;
+    }
+
+    void tick(std::int64_t ms = 100) {
+        platform.advance(ms);
+        main().Timer1Timer();
+    }
+
+    TFormDisplay& panel() { return *FormDisplay; }
+};
+
+TEST_F(DisplayPanelTest, WindowIsAFixedHeightTopmostStripOfItsOwn) {
+    EXPECT_EQ(panel().windowTitle(), "パネル");
+    EXPECT_EQ(panel().minimumHeight(), 116);
+    EXPECT_EQ(panel().maximumHeight(), 116);
+    EXPECT_EQ(panel().minimumWidth(), 500);
+    panel().resize(300, 40);
+    EXPECT_EQ(panel().size(), QSize(500, 116));
+    panel().resize(900, 300);
+    EXPECT_EQ(panel().size(), QSize(900, 116));
+
+    const Qt::WindowFlags flags = panel().windowFlags();
+    EXPECT_EQ(flags & Qt::WindowType_Mask, Qt::Window); // own task bar entry, not a tool box
+    EXPECT_TRUE(flags & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(flags & Qt::WindowMaximizeButtonHint);
+
+    // The delivery side finds the twin output panel by name.
+    EXPECT_EQ(panel().findChild<ClickablePanel*>("PanelOut"), panel().PanelOut);
+    EXPECT_EQ(panel().PanelOut->text(), "表示");
+    EXPECT_FALSE(panel().Timer1.isActive());
+    EXPECT_EQ(panel().Timer1.interval(), 15000);
+}
+
+TEST_F(DisplayPanelTest, RequestsAreAssignedAndTakenOnlyInDisplayMode) {
+    main().PanelTimeClick();
+    tick(10'000);
+
+    panel().BitBtnM->click();
+    panel().BitBtnM->click();
+    tick(0); // not standing in: left pending
+    EXPECT_EQ(main().controls().PanelTime->text(), "00:10.00");
+    EXPECT_EQ(panel().PendingShift, 500);
+
+    main().DisplayMode = true;
+    tick(0);
+    EXPECT_EQ(main().controls().PanelTime->text(), "00:09.50"); // 500 ms once, not twice
+    EXPECT_EQ(panel().PendingShift, 0);
+
+    panel().BitBtnM->click();
+    panel().BitBtnP->click();
+    tick(0);
+    EXPECT_EQ(main().controls().PanelTime->text(), "00:10.00");
+
+    panel().BtnTempoFast->click();
+    panel().BtnTempoFast->click();
+    EXPECT_EQ(panel().PendingTempoStep, 0.1f);
+    EXPECT_EQ(panel().PendingTempoTime, platform.monotonicMs());
+    tick(0);
+    EXPECT_FLOAT_EQ(main().Tempo, 1.1f);
+    EXPECT_EQ(panel().PendingTempoTime, 0);
+    EXPECT_EQ(panel().PendingTempoStep, 0.0f);
+    tick(10'000);
+    EXPECT_EQ(main().controls().PanelTime->text(), "00:21.00");
+    EXPECT_EQ(panel().PanelTime->text(), "00:21.00");
+}
+
+TEST_F(DisplayPanelTest, CloseBoxAsksToStopInsteadOfClosing) {
+    panel().show();
+    QCloseEvent byUser;
+    QCoreApplication::sendEvent(&panel(), &byUser); // close box, Alt+F4
+    EXPECT_FALSE(byUser.isAccepted());
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_TRUE(panel().StopRequest);
+
+    // While playing in display mode the next tick stops and arms the close timer.
+    main().cueList().resetRows({row("00:01.00", "a"), row("00:09.00", "b")});
+    main().PanelTimeClick();
+    EXPECT_FALSE(panel().StopRequest); // a clock start clears it
+    panel().PanelTime->clicked();
+    EXPECT_TRUE(panel().StopRequest);
+    main().SelectRow(0);
+    main().ButtonStartClick();
+    main().DisplayMode = true;
+    panel().move(120, 40);
+    panel().resize(640, 116);
+    tick();
+    EXPECT_FALSE(main().Running);
+    EXPECT_FALSE(main().Timer1.isActive());
+    EXPECT_TRUE(main().controls().LECopy->text().isEmpty()); // stopped before a row fired
+    EXPECT_EQ(main().controls().PanelTime->text(), "00:00.00");
+    EXPECT_TRUE(panel().Timer1.isActive());
+    EXPECT_EQ(panel().Timer1.interval(), 1000);
+    EXPECT_EQ(main().DisplayLeft, 120);
+    EXPECT_EQ(main().DisplayTop, 40);
+    EXPECT_EQ(main().DisplayWidth, 640);
+    EXPECT_TRUE(panel().StopRequest); // stays until the clock is started again
+    panel().hide();
+}
+
+TEST_F(DisplayPanelTest, EscapeDoesNotClosePanel) {
+    panel().show();
+    panel().reject();
+    EXPECT_TRUE(panel().isVisible());
+    EXPECT_FALSE(panel().StopRequest);
+    panel().hide();
+}
+
+TEST_F(DisplayPanelTest, ClockStartPlacesThePanelAndStopKeepsItsPlace) {
+    main().DisplayLeft = 200;
+    main().DisplayTop = 30;
+    main().DisplayWidth = 700;
+    main().PanelTimeClick();
+    EXPECT_EQ(panel().pos(), QPoint(200, 30));
+    EXPECT_EQ(panel().width(), 700);
+
+    panel().move(10, 20);
+    panel().resize(520, 116);
+    main().PanelTimeClick();
+    EXPECT_EQ(main().DisplayLeft, 10);
+    EXPECT_EQ(main().DisplayTop, 20);
+    EXPECT_EQ(main().DisplayWidth, 520);
+    EXPECT_FALSE(panel().Timer1.isActive()); // a stop by click does not close the panel
+}
+
+TEST_F(DisplayPanelTest, DetourMovesTheMainWindowOutOfSightAndBack) {
+    main().move(150, 60);
+    main().PanelTimeClick();
+    int modalLeft = 0;
+    bool modalDisplayMode = false;
+    dialogs.onModal = [&](QDialog& dialog) {
+        EXPECT_EQ(&dialog, &panel());
+        modalLeft = main().x();
+        modalDisplayMode = main().DisplayMode;
+        tick(1'000); // the clock goes on behind the panel
+        panel().Btn_Out->click();
+        return dialog.result();
+    };
+    main().controls().Btn_Out->click();
+    EXPECT_EQ(dialogs.modalCount, 1);
+    EXPECT_GT(modalLeft, desktopRight());
+    EXPECT_TRUE(modalDisplayMode);
+    EXPECT_FALSE(main().DisplayMode);
+    EXPECT_EQ(main().pos(), QPoint(150, 60));
+    EXPECT_EQ(main().controls().PanelTime->text(), "00:01.00");
+    EXPECT_TRUE(main().Timer1.isActive()); // "リスト表示へ" leaves the clock running
+}
+
+TEST_F(DisplayPanelTest, PlaybackInDisplayModeShowsLinesAndClosesAfterTheLastRow) {
+    main().cueList().resetRows({row("00:01.00", "one"), row("00:02.00", "two")});
+    main().PanelTimeClick();
+    main().SelectRow(0);
+    main().controls().CheckBoxDisplay->setChecked(true);
+    QSignalSpy finished(&panel(), &QDialog::finished);
+    dialogs.onModal = [&](QDialog& dialog) {
+        EXPECT_FALSE(main().controls().CheckBoxDisplay->isEnabled());
+        tick();
+        EXPECT_EQ(panel().EditText1->text(), "one");
+        EXPECT_EQ(panel().PanelTime->text(), "00:01.10");
+        EXPECT_EQ(panel().PanelTime->palette().color(QPalette::WindowText), QColor(Qt::red));
+        for (int i = 0; i < 20 && main().Running; ++i)
+            tick();
+        EXPECT_EQ(panel().EditText2->text(), "one");
+        EXPECT_EQ(panel().EditText1->text(), "two");
+        EXPECT_TRUE(panel().Timer1.isActive());
+        EXPECT_EQ(panel().Timer1.interval(), 15000);
+        EXPECT_EQ(finished.count(), 0);
+        panel().Timer1Timer(); // fifteen seconds later
+        EXPECT_FALSE(panel().Timer1.isActive());
+        EXPECT_EQ(finished.count(), 1);
+        return dialog.result();
+    };
+    main().ButtonStartClick();
+    EXPECT_EQ(dialogs.modalCount, 1);
+    EXPECT_FALSE(main().DisplayMode);
+    EXPECT_TRUE(main().controls().CheckBoxDisplay->isEnabled());
+
+    // Fired outside a showing, the close timer only switches itself off.
+    panel().Timer1.start();
+    panel().Timer1Timer();
+    EXPECT_FALSE(panel().Timer1.isActive());
+    EXPECT_EQ(finished.count(), 1);
+}
+
+// The real modal loop: ticks and clicks arrive through the event loop, and the panel's own
+// close path ends it without deadlock.
+TEST_F(DisplayPanelTest, RealModalLoopKeepsTicksGoingAndEnds) {
+    main().cueList().resetRows({row("00:01.00", "one"), row("00:09.00", "two")});
+    main().PanelTimeClick();
+    main().SelectRow(0);
+    main().controls().CheckBoxDisplay->setChecked(true);
+    bool closeRefused = false;
+    dialogs.onModal = [&](QDialog& dialog) {
+        QTimer::singleShot(0, &dialog, [&] {
+            tick();
+            closeRefused = !panel().close(); // the close box only asks to stop
+            tick();                          // the stop is taken
+            EXPECT_TRUE(panel().Timer1.isActive());
+            panel().Timer1Timer(); // one second later
+        });
+        return dialog.exec();
+    };
+    main().ButtonStartClick();
+    EXPECT_TRUE(closeRefused);
+    EXPECT_FALSE(panel().isVisible());
+    EXPECT_FALSE(main().Running);
+    EXPECT_FALSE(main().DisplayMode);
+    EXPECT_EQ(panel().EditText1->text(), "one");
+}
+
+TEST_F(DisplayPanelTest, OutputPanelTwinSwitchesTheSameOutput) {
+    main().UpdateOutputPanels();
+    panel().PanelOut->clicked();
+    EXPECT_FALSE(main().OutputOn);
+    EXPECT_EQ(panel().PanelOut->text(), main().controls().PanelOut->text());
+    panel().PanelOut->clicked();
+    EXPECT_TRUE(main().OutputOn);
+    EXPECT_EQ(panel().PanelOut->text(), "出力");
+    EXPECT_EQ(main().controls().PanelOut->text(), "出力");
+}
+
+} // namespace

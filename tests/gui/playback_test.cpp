@@ -1,0 +1,376 @@
+// The playback clock and its controls through the real handlers, on the fake platform's
+// virtual time: each tick is driven by hand after moving the fake clock.
+
+#include "app/clickable_panel.h"
+#include "display/form_display.h"
+#include "playback/time_text.h"
+#include "support/gui_fixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+using namespace lumicue;
+
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << text.toStdString();
+}
+
+namespace {
+
+constexpr platform::WindowHandle kTarget = 42;
+
+CueRow row(const char* time, const char* text, const char* mode = "") {
+    CueRow r;
+    r.time = QString::fromUtf8(time);
+    r.text = QString::fromUtf8(text);
+    r.mode = QString::fromUtf8(mode);
+    return r;
+}
+
+QColor background(const ClickablePanel* panel) {
+    return panel->palette().color(QPalette::Window);
+}
+QColor fontColor(const ClickablePanel* panel) {
+    return panel->palette().color(QPalette::WindowText);
+}
+
+class PlaybackTest : public lumicue::testing::GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        // Only the ticks the test drives; the real 100 ms timer must not add any.
+        main().Timer1.setInterval(3'600'000);
+        ui().CheckBoxPre->setChecked(false); // outgoing text = the row's text
+    }
+
+    void setRows(std::vector<CueRow> rows) { main().cueList().resetRows(std::move(rows)); }
+
+    void chooseTarget() {
+        platform.addWindow(kTarget, u"SHOWROOM - live");
+        main().TargetWindow = kTarget;
+        main().OutputOn = true;
+    }
+
+    void tick(std::int64_t ms = 100) {
+        platform.advance(ms);
+        main().Timer1Timer();
+    }
+
+    // Counting from 00:00.00, then "開始" on `row` after `countMs`.
+    void startOn(int rowIndex, std::int64_t countMs = 1'000) {
+        main().PanelTimeClick();
+        tick(countMs);
+        main().SelectRow(rowIndex);
+        main().ButtonStartClick();
+    }
+
+    QStringList sent() const {
+        QStringList texts;
+        for (const auto& call : platform.callsOfKind("clipboard"))
+            texts.append(QString::fromStdU16String(call.text));
+        return texts;
+    }
+
+    QString clock() const { return FormMain->controls().PanelTime->text(); }
+};
+
+TEST_F(PlaybackTest, ClockPanelStartsCountingAndStops) {
+    FormDisplay->EditText1->setText(QStringLiteral("old"));
+    FormDisplay->PendingShift = 500;
+    FormDisplay->StopRequest = true;
+
+    main().PanelTimeClick();
+    EXPECT_TRUE(main().Timer1.isActive());
+    EXPECT_EQ(clock(), "00:00.00");
+    EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::blue));
+    EXPECT_EQ(background(ui().PanelTime), QColor(Qt::white));
+    EXPECT_EQ(fontColor(FormDisplay->PanelTime), QColor(Qt::blue));
+    EXPECT_TRUE(FormDisplay->EditText1->text().isEmpty());
+    EXPECT_EQ(FormDisplay->PendingShift, 0);
+    EXPECT_FALSE(FormDisplay->StopRequest);
+
+    tick(1'234);
+    EXPECT_EQ(clock(), "00:01.23");
+    EXPECT_EQ(FormDisplay->PanelTime->text(), "00:01.23");
+    EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::blue));
+    EXPECT_TRUE(main().Timer1.isActive());
+
+    main().PanelTimeClick();
+    EXPECT_FALSE(main().Timer1.isActive());
+    EXPECT_EQ(clock(), "00:00.00");
+    EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::black));
+    EXPECT_EQ(background(ui().PanelTime), QColor(Qt::white));
+}
+
+TEST_F(PlaybackTest, ReadingIsDerivedFromTheStartNotSummedFromTicks) {
+    main().PanelTimeClick();
+    for (int i = 0; i < 50; ++i)
+        tick(137); // late, uneven ticks
+    EXPECT_EQ(clock(), ValueToTimeText(50 * 137));
+    main().Btn_SlowClick();
+    main().Btn_SlowClick();
+    main().Btn_FastClick();
+    tick(0);
+    EXPECT_EQ(clock(), ValueToTimeText(50 * 137 - 500));
+}
+
+TEST_F(PlaybackTest, StartOnStampedRowFiresAtOnceAndTheNextOnItsTime) {
+    chooseTarget();
+    setRows({row("00:05.00", "a"), row("00:07.50", "b"), row("00:20.00", "c")});
+    startOn(0);
+    EXPECT_EQ(main().CueIndex, 0);
+    EXPECT_TRUE(main().Running);
+
+    tick();
+    EXPECT_EQ(clock(), "00:05.10");
+    EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::red));
+    EXPECT_EQ(sent(), QStringList{"a"});
+    EXPECT_EQ(main().SelectedRow(), 1);
+
+    // The send itself took virtual time; tick on until b comes due.
+    QString firedAt;
+    while (firedAt.isEmpty() && clock() < "00:10.00") {
+        const QString before = clock();
+        tick();
+        EXPECT_LT(before, "00:07.50") << "b waited past its time";
+        if (sent().size() == 2)
+            firedAt = clock();
+    }
+    EXPECT_GE(firedAt, "00:07.50");
+    EXPECT_EQ(sent(), (QStringList{"a", "b"}));
+    EXPECT_EQ(main().CueIndex, 2);
+    EXPECT_TRUE(main().Timer1.isActive());
+}
+
+TEST_F(PlaybackTest, RepeatedTextsAlternateWithADot) {
+    chooseTarget();
+    setRows(
+        {row("00:01.00", "x"), row("00:01.00", "x"), row("00:01.00", "x"), row("00:09.00", "end")});
+    startOn(0);
+    for (int i = 0; i < 3; ++i)
+        tick();
+    EXPECT_EQ(sent(), (QStringList{"x", "x.", "x"}));
+    EXPECT_EQ(ui().LECopy->text(), "x");
+}
+
+TEST_F(PlaybackTest, SkipShowsWithoutSendingAndUnticksItself) {
+    chooseTarget();
+    setRows({row("00:01.00", "a"), row("00:01.00", "b"), row("00:09.00", "c")});
+    startOn(0);
+    ui().CheckBoxSkip->setChecked(true);
+    tick();
+    EXPECT_EQ(ui().LECopy->text(), "a");
+    EXPECT_FALSE(ui().CheckBoxSkip->isChecked());
+    EXPECT_TRUE(sent().isEmpty());
+    tick();
+    EXPECT_EQ(sent(), QStringList{"b"});
+}
+
+TEST_F(PlaybackTest, RowsAreShownButNotSentWhenTheyMayNotGoOut) {
+    struct Case {
+        const char* what;
+        const char* mode;
+        bool target;
+        bool output;
+        bool sent;
+    };
+    const Case cases[] = {
+        {"write mode", "", true, true, true},
+        {"display only", "表示", true, true, false},
+        {"no target", "", false, false, false},
+        {"output off", "", true, false, false},
+    };
+    for (const auto& c : cases) {
+        platform.clearCalls();
+        main().TargetWindow = 0;
+        main().OutputOn = false;
+        if (c.target)
+            chooseTarget();
+        main().OutputOn = c.output;
+        main().Timer1.stop();
+        setRows({row("00:01.00", c.what, c.mode), row("00:09.00", "next")});
+        startOn(0);
+        tick();
+        EXPECT_EQ(ui().LECopy->text(), c.what) << c.what;
+        EXPECT_EQ(FormDisplay->EditText1->text(), c.what) << c.what;
+        EXPECT_EQ(sent().size(), c.sent ? 1 : 0) << c.what;
+        EXPECT_EQ(main().CueIndex, 1) << c.what;
+    }
+}
+
+TEST_F(PlaybackTest, RowsWithoutTimeArePassedOver) {
+    chooseTarget();
+    setRows({row("00:01.00", "a"), row("", "b"), row("00:01.00", "c"), row("00:09.00", "d")});
+    startOn(0);
+    tick();
+    EXPECT_EQ(main().SelectedRow(), 2);
+    tick();
+    EXPECT_EQ(sent(), (QStringList{"a", "c"}));
+}
+
+TEST_F(PlaybackTest, UnsetTimeHoldsPlayback) {
+    chooseTarget();
+    setRows({row("00:01.00", "a"), row("99:99.99", "b"), row("00:02.00", "c")});
+    startOn(0);
+    for (int i = 0; i < 200; ++i)
+        tick();
+    EXPECT_EQ(sent(), QStringList{"a"});
+    EXPECT_EQ(main().CueIndex, 1);
+    EXPECT_TRUE(main().Timer1.isActive());
+}
+
+TEST_F(PlaybackTest, EndMarkStopsTheClockShowingAndSendingNothing) {
+    chooseTarget();
+    setRows({row("00:01.00", "a"), row("00:01.50", "@"), row("00:02.00", "c")});
+    startOn(0);
+    main().Btn_TempoUpClick();
+    tick();
+    for (int i = 0; i < 10 && main().Running; ++i)
+        tick();
+    EXPECT_FALSE(main().Running);
+    EXPECT_FALSE(main().Timer1.isActive());
+    EXPECT_EQ(main().CueIndex, 0);
+    EXPECT_EQ(main().Tempo, 1.0f);
+    EXPECT_EQ(main().TempoTime, 0);
+    EXPECT_EQ(clock(), "00:00.00");
+    EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::black));
+    EXPECT_EQ(background(ui().PanelTime), QColor(Qt::white));
+    EXPECT_EQ(sent(), QStringList{"a"});
+    EXPECT_EQ(ui().LECopy->text(), "a");
+    EXPECT_TRUE(ui().CheckBoxDisplay->isEnabled());
+    EXPECT_TRUE(FormDisplay->Timer1.isActive());
+    EXPECT_EQ(FormDisplay->Timer1.interval(), 1000);
+}
+
+TEST_F(PlaybackTest, LastTimedRowIsSentThenRowZeroSelected) {
+    chooseTarget();
+    setRows({row("00:01.00", "a"), row("00:01.00", "b"), row("", "")});
+    startOn(0);
+    main().Btn_TempoDownClick();
+    tick();
+    tick();
+    EXPECT_EQ(sent(), (QStringList{"a", "b"}));
+    EXPECT_FALSE(main().Running);
+    EXPECT_FALSE(main().Timer1.isActive());
+    EXPECT_EQ(main().SelectedRow(), 0);
+    EXPECT_EQ(clock(), "00:00.00");
+    EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::black));
+    // Left as the last tick painted it: yellow after the tempo change.
+    EXPECT_EQ(background(ui().PanelTime), QColor(Qt::yellow));
+    EXPECT_TRUE(ui().CheckBoxDisplay->isEnabled());
+    EXPECT_FALSE(FormDisplay->Timer1.isActive()); // the panel was not standing in
+}
+
+TEST_F(PlaybackTest, TempoScalesOnlyTheTimeSinceTheLatestChange) {
+    main().PanelTimeClick();
+    tick(10'000);
+    main().Btn_TempoUpClick();
+    tick(10'000);
+    EXPECT_EQ(clock(), "00:21.00");
+    EXPECT_EQ(background(ui().PanelTime), QColor(Qt::yellow));
+    EXPECT_EQ(background(FormDisplay->PanelTime), QColor(Qt::yellow));
+    main().Btn_TempoUpClick();
+    tick(0);
+    EXPECT_EQ(clock(), "00:20.00");
+    tick(5'000);
+    EXPECT_EQ(clock(), "00:26.00");
+
+    // A new start forgets the tempo.
+    main().PanelTimeClick();
+    main().PanelTimeClick();
+    tick(1'000);
+    EXPECT_EQ(clock(), "00:01.00");
+    EXPECT_EQ(background(ui().PanelTime), QColor(Qt::white));
+}
+
+TEST_F(PlaybackTest, TenStepsDownStandTheClockStill) {
+    main().PanelTimeClick();
+    tick(3'000);
+    for (int i = 0; i < 10; ++i)
+        main().Btn_TempoDownClick();
+    for (int i = 0; i < 5; ++i) {
+        tick(1'000);
+        EXPECT_EQ(clock(), "00:03.00") << i;
+    }
+}
+
+TEST_F(PlaybackTest, PastOneHourTheReadingStartsAgain) {
+    main().PanelTimeClick();
+    tick(3'600'000 + 2'340);
+    EXPECT_EQ(clock(), "00:02.34");
+}
+
+TEST_F(PlaybackTest, NudgeBeforeTheStartHoldsTheClockAtZero) {
+    chooseTarget();
+    setRows({row("00:00.00", "a"), row("00:00.30", "b")});
+    startOn(0, 0);
+    main().Btn_SlowClick(); // the start moment is now 0.5 s ahead of now
+    for (int i = 0; i < 4; ++i) {
+        tick();
+        EXPECT_EQ(clock(), "00:00.00") << i;
+    }
+    EXPECT_TRUE(sent().isEmpty());
+    tick();
+    EXPECT_EQ(sent(), QStringList{"a"});
+}
+
+TEST_F(PlaybackTest, StartRefusesRowsItCannotPlay) {
+    setRows({row("00:01.00", "a"), row("", "b"), row("99:99.99", "c")});
+    main().PanelTimeClick();
+    main().CueIndex = 1;
+
+    main().SelectRow(1); // no time
+    main().ButtonStartClick();
+    EXPECT_EQ(main().CueIndex, 0);
+    EXPECT_FALSE(main().Running);
+    EXPECT_TRUE(ui().CheckBoxDisplay->isEnabled());
+
+    main().SelectRow(-1); // nothing selected
+    main().CueIndex = 1;
+    main().ButtonStartClick();
+    EXPECT_EQ(main().CueIndex, 0);
+
+    main().SelectRow(2);
+    main().ButtonStartClick();
+    EXPECT_EQ(dialogs.errors,
+              QStringList{QStringLiteral("'00:99:99.990' は日付または時刻ではありません")});
+    EXPECT_EQ(main().CueIndex, 2);
+    EXPECT_FALSE(main().Running);
+    EXPECT_FALSE(ui().CheckBoxDisplay->isEnabled());
+    main().PanelTimeClick(); // a stop enables "モード" again
+    EXPECT_TRUE(ui().CheckBoxDisplay->isEnabled());
+}
+
+TEST_F(PlaybackTest, StartWithTheClockStoppedFiresNothing) {
+    chooseTarget();
+    setRows({row("00:01.00", "a")});
+    main().SelectRow(0);
+    main().ButtonStartClick();
+    EXPECT_TRUE(main().Running);
+    EXPECT_FALSE(main().Timer1.isActive());
+    main().PanelTimeClick(); // starting the clock clears Running again
+    EXPECT_FALSE(main().Running);
+    tick(5'000);
+    EXPECT_TRUE(sent().isEmpty());
+}
+
+TEST_F(PlaybackTest, TimeSetStampsTheClockTextAndWalksToTheNextRowWithText) {
+    setRows({row("", "a"), row("", ""), row("", "c"), row("", "")});
+    main().SelectRow(0);
+    main().ButtonTimeSetClick();
+    EXPECT_EQ(main().cueList().row(0).time, "00:00.00"); // clock stopped
+
+    main().PanelTimeClick();
+    tick(1'230);
+    main().SelectRow(0);
+    main().ButtonTimeSetClick();
+    EXPECT_EQ(main().cueList().row(0).time, "00:01.23");
+    EXPECT_EQ(main().SelectedRow(), 2);
+    tick(2'000);
+    main().ButtonTimeSetClick();
+    EXPECT_EQ(main().cueList().row(2).time, "00:03.23");
+    EXPECT_EQ(main().SelectedRow(), 0); // past the last row with text
+    EXPECT_TRUE(main().cueList().row(1).time.isEmpty());
+}
+
+} // namespace
