@@ -1,0 +1,281 @@
+// The main window as built: controls, captions, start states, menu, timers, views, fonts.
+
+#include "app/clickable_panel.h"
+#include "lumicue_version.h"
+#include "support/gui_fixture.h"
+
+#include <QAccessible>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGlyphRun>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRawFont>
+#include <QSignalSpy>
+#include <QStatusBar>
+#include <QTableView>
+#include <QTextLayout>
+
+using namespace lumicue;
+
+namespace {
+
+QString accessibleName(QWidget* w) {
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+// The visible caption of a control: button or check box text, panel text, edit content.
+QString captionOf(QWidget* w) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w))
+        return b->text();
+    if (auto* l = qobject_cast<QLabel*>(w))
+        return l->text();
+    if (auto* e = qobject_cast<QLineEdit*>(w))
+        return e->text();
+    return {};
+}
+
+enum class Check { None, On, Off };
+
+struct ControlCase {
+    const char* name;
+    const char* caption; // text on the control (content for edits)
+    const char* access;  // accessible name; nullptr: the caption
+    bool enabled;
+    Check check;
+};
+
+class MainWindowTest : public lumicue::testing::GuiFixture {};
+
+} // namespace
+
+TEST_F(MainWindowTest, ControlsExistWithCaptionsAndStartStates) {
+    const ControlCase cases[] = {
+        {"PanelOut", "表示", nullptr, true, Check::None},
+        {"Btn_Start", "最初から", nullptr, true, Check::None},
+        {"Btn_Edit", "編集", nullptr, true, Check::None},
+        {"BtnSave", "保存", nullptr, false, Check::None},
+        {"Btn_An", "案内1出力", nullptr, false, Check::None},
+        {"Btn_An2", "案内2出力", nullptr, false, Check::None},
+        {"Btn_Sel", "画面", nullptr, true, Check::None},
+        {"Btn_Exit", "終了", nullptr, true, Check::None},
+        {"Btn_Clear", "クリア", nullptr, true, Check::None},
+        {"Btn_Read", "読込み", nullptr, true, Check::None},
+        {"Btn_CopyStart", "準備完了", nullptr, true, Check::None},
+        {"Btn_One", "ワンタッチ", nullptr, false, Check::None},
+        {"Btn_Copy", "コピー", nullptr, true, Check::None},
+        {"ButtonTimeSet", "時間セット", nullptr, true, Check::None},
+        {"PanelTime", "00:00.00", nullptr, true, Check::None},
+        {"ButtonStart", "開始", nullptr, true, Check::None},
+        {"Btn_Out", "表示モードへ", nullptr, true, Check::None},
+        {"Btn_Slow", "遅らせる", nullptr, true, Check::None},
+        {"Btn_Fast", "早める", nullptr, true, Check::None},
+        {"CheckBoxDisplay", "モード", nullptr, true, Check::Off},
+        {"Btn_TempoDown", "テンポダウン", nullptr, true, Check::None},
+        {"Btn_TempoUp", "テンポアップ", nullptr, true, Check::None},
+        {"CheckBoxSkip", "SKIP", nullptr, true, Check::Off},
+        {"LECopy", "", "コピーした文字列", true, Check::None},
+        {"Btn_Count", "カウント", nullptr, false, Check::None},
+        {"EditCount", "", nullptr, true, Check::None},
+        {"ButtonSendKao", "送信", nullptr, true, Check::None},
+        {"CheckBoxNext", "次へ", nullptr, true, Check::Off},
+        {"CheckBoxPre", "", nullptr, true, Check::On},
+        {"LEPre", "♪", "付加する文字列", true, Check::None},
+        {"CheckBoxCountChar", "カウント文字", nullptr, true, Check::On},
+        {"ButtonCount", "リセット", nullptr, true, Check::None},
+        {"CheckBoxTAB", "TABも行う", nullptr, true, Check::Off},
+        {"CheckBoxEnter", "Enterも行う", nullptr, true, Check::On},
+        {"LEMax", "45", "文字数", true, Check::None},
+    };
+    for (const ControlCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* w = main().findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(captionOf(w), QString::fromUtf8(c.caption));
+        EXPECT_EQ(w->isEnabled(), c.enabled);
+        if (c.check != Check::None) {
+            auto* box = qobject_cast<QCheckBox*>(w);
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->isChecked(), c.check == Check::On);
+        }
+        const QString access = QString::fromUtf8(c.access ? c.access : c.caption);
+        if (!access.isEmpty())
+            EXPECT_EQ(accessibleName(w), access);
+        else
+            EXPECT_FALSE(accessibleName(w).isEmpty()) << "no accessible name";
+    }
+    // The labels of the labelled edits.
+    const std::pair<const char*, const char*> labels[] = {{"LECopyLabel", "コピーした文字列"},
+                                                          {"LEPreLabel", "付加する文字列"},
+                                                          {"LEMaxLabel", "文字数"}};
+    for (const auto& [name, text] : labels) {
+        auto* label = main().findChild<QLabel*>(QString::fromLatin1(name));
+        ASSERT_NE(label, nullptr) << name;
+        EXPECT_EQ(label->text(), QString::fromUtf8(text));
+    }
+    for (auto* box : {ui().ComboBox1, ui().ComboBox2}) {
+        EXPECT_FALSE(box->isEditable());
+        EXPECT_EQ(box->maxVisibleItems(), 16);
+    }
+    EXPECT_TRUE(ui().Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(ui().Memo1->lineWrapMode(), QPlainTextEdit::NoWrap);
+}
+
+TEST_F(MainWindowTest, PanelAccessibleNameFollowsItsCaption) {
+    ui().PanelTime->setText(QStringLiteral("01:23.45"));
+    EXPECT_EQ(accessibleName(ui().PanelTime), QStringLiteral("01:23.45"));
+}
+
+TEST_F(MainWindowTest, PopupMenuItemsInOrder) {
+    const std::pair<const char*, const char*> items[] = {
+        {"mnTimeMinus", "時間シフト(-0.10)"},
+        {"mnTimePlus", "時間シフト(+0.10)"},
+        {"N1", nullptr},
+        {"mnEdit", "編集"},
+        {"N2", nullptr},
+        {"mnTimeSet", "時間初期値(99:99.99)"},
+        {"mnTimeClear", "時間クリア"},
+        {"N5", nullptr},
+        {"mnAllTimeShift", "一括時間シフト"},
+        {"N3", nullptr},
+        {"mnEndmark", "終端追加"},
+        {"N4", nullptr},
+        {"mnDispMode", "表示設定"},
+        {"mnWrtMode", "書込設定"},
+        {"mnAllDisp", "一括表示設定"},
+        {"mnAllWrt", "一括書込設定"},
+    };
+    const QList<QAction*> actions = main().popupMenu()->actions();
+    ASSERT_EQ(actions.size(), static_cast<qsizetype>(std::size(items)));
+    for (qsizetype i = 0; i < actions.size(); ++i) {
+        const auto& [name, caption] = items[i];
+        EXPECT_EQ(actions[i]->objectName(), QString::fromLatin1(name));
+        EXPECT_EQ(actions[i]->isSeparator(), caption == nullptr) << name;
+        if (caption)
+            EXPECT_EQ(actions[i]->text(), QString::fromUtf8(caption)) << name;
+    }
+    EXPECT_EQ(ui().ListView1->contextMenuPolicy(), Qt::CustomContextMenu);
+}
+
+TEST_F(MainWindowTest, TimersSizeStatusBarAndList) {
+    EXPECT_EQ(main().Timer1.interval(), 100);
+    EXPECT_EQ(main().Timer1.timerType(), Qt::PreciseTimer);
+    EXPECT_FALSE(main().Timer1.isActive());
+    EXPECT_EQ(main().Timer2.interval(), 10000);
+    EXPECT_FALSE(main().Timer2.isActive());
+    EXPECT_EQ(main().minimumSize(), QSize(620, 400));
+
+    auto* title = ui().StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBar1Text"));
+    ASSERT_NE(title, nullptr);
+    const QString expected = QStringLiteral("Lumicue Ver.2.0.35.0 ") + LUMICUE_LEGAL_COPYRIGHT;
+    EXPECT_EQ(title->text(), expected);
+    EXPECT_EQ(main().GetApplicationNameAndVersion(), expected);
+    // A menu item's empty status tip must not wipe the title.
+    main().show();
+    ui().StatusBar1->showMessage(QString());
+    ui().StatusBar1->clearMessage();
+    EXPECT_TRUE(title->isVisible());
+    EXPECT_EQ(title->text(), expected);
+
+    QTableView* list = ui().ListView1;
+    const char* headers[] = {"時間", "文字数", "Pre", "文字列", "バイト数", "Mode"};
+    const int widths[] = {80, 50, 40, 50, 50, 30};
+    for (int c = 0; c < 6; ++c) {
+        EXPECT_EQ(list->model()->headerData(c, Qt::Horizontal).toString(),
+                  QString::fromUtf8(headers[c]));
+        EXPECT_EQ(list->columnWidth(c), widths[c]) << c;
+    }
+    EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_TRUE(list->showGrid());
+    EXPECT_EQ(main().cueList().size(), 0);
+}
+
+TEST_F(MainWindowTest, ViewSwitchShowsOneOfTheFirstTwoPages) {
+    QTabWidget* pages = ui().PageControl1;
+    const auto expectView = [&](int shown) {
+        EXPECT_EQ(pages->currentIndex(), shown);
+        EXPECT_TRUE(pages->isTabVisible(shown));
+        EXPECT_FALSE(pages->isTabVisible(1 - shown));
+        EXPECT_TRUE(pages->isTabVisible(2));
+        EXPECT_TRUE(pages->isTabVisible(3));
+    };
+    expectView(0); // after start-up
+    EXPECT_EQ(pages->tabText(0), "準備");
+    EXPECT_EQ(pages->tabText(1), "開始");
+    EXPECT_EQ(pages->tabText(2), "その他");
+    EXPECT_EQ(pages->tabText(3), "定型文");
+
+    // Show, activate, then hide the other: the active page goes straight to the new one and
+    // never passes through "その他".
+    QSignalSpy changes(pages, &QTabWidget::currentChanged);
+    main().ShowSendingView();
+    expectView(1);
+    main().ShowPreparationView();
+    expectView(0);
+    ASSERT_EQ(changes.size(), 2);
+    EXPECT_EQ(changes[0][0].toInt(), 1);
+    EXPECT_EQ(changes[1][0].toInt(), 0);
+
+    // From a side page too.
+    pages->setCurrentIndex(3);
+    changes.clear();
+    main().ShowSendingView();
+    expectView(1);
+    ASSERT_EQ(changes.size(), 1);
+    EXPECT_EQ(changes[0][0].toInt(), 1);
+}
+
+TEST_F(MainWindowTest, JapaneseCaptionsRenderWithRealGlyphs) {
+    main().resize(620, 429);
+    main().show();
+    QCoreApplication::processEvents();
+    const QPixmap shot = main().grab();
+    ASSERT_FALSE(shot.isNull());
+    const QString dir = QCoreApplication::applicationDirPath();
+    EXPECT_TRUE(shot.save(dir + "/main_window.png"));
+    main().cueList().appendRow({"00:01.00", "6", "①", "君の声〜−ｱ", "10", "表示"});
+    main().ShowSendingView();
+    EXPECT_TRUE(main().grab().save(dir + "/main_window_sending.png"));
+
+    // Every control with a caption, in the font it is drawn with: each character must come
+    // out as a real glyph (index 0 is the "missing" box) of a font that has it.
+    int checkedChars = 0;
+    const auto widgets = main().findChildren<QWidget*>();
+    for (QWidget* w : widgets) {
+        QString text = captionOf(w);
+        if (auto* tabs = qobject_cast<QTabWidget*>(w))
+            for (int i = 0; i < tabs->count(); ++i)
+                text += tabs->tabText(i);
+        if (text.isEmpty())
+            continue;
+        QTextLayout layout(text, w->font());
+        layout.beginLayout();
+        layout.createLine();
+        layout.endLayout();
+        for (const QGlyphRun& run : layout.glyphRuns()) {
+            const QRawFont raw = run.rawFont();
+            for (quint32 glyph : run.glyphIndexes())
+                EXPECT_NE(glyph, 0u)
+                    << w->objectName().toStdString() << " in " << raw.familyName().toStdString();
+        }
+        for (const QChar c : text) {
+            if (c.unicode() < 0x80)
+                continue;
+            bool supported = false;
+            for (const QGlyphRun& run : layout.glyphRuns())
+                supported = supported || run.rawFont().supportsCharacter(c);
+            EXPECT_TRUE(supported)
+                << w->objectName().toStdString() << " U+" << std::hex << int(c.unicode());
+            ++checkedChars;
+        }
+    }
+    EXPECT_GT(checkedChars, 100);
+}
