@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QStyledItemDelegate>
 
 using lumicue::platform::Platform;
 
@@ -160,10 +161,13 @@ void TFormMain::FormShow() {
     if (!FirstShow)
         return;
     FirstShow = false;
-    // Roomy rows in the two phrase lists, set once.
-    for (QComboBox* box : {ui->ComboBox1, ui->ComboBox2})
+    // Roomy rows in the two phrase lists, set once. The style sheet reaches the rows only
+    // through a styled delegate; the combo box's own delegate ignores it.
+    for (QComboBox* box : {ui->ComboBox1, ui->ComboBox2}) {
+        box->setItemDelegate(new QStyledItemDelegate(box));
         box->setStyleSheet(
             QStringLiteral("QComboBox QAbstractItemView::item { min-height: 26px; }"));
+    }
 }
 
 void TFormMain::showEvent(QShowEvent* event) {

@@ -53,7 +53,11 @@ public:
     void LoadGuidanceTexts(); // InfoText1, InfoText2
     void LoadPhraseFile();    // PhraseList, ComboBox1, ComboBox2, EditKao
     void FormClose();
-    QString MakeIniFileName(const QString& extension);
+    // The settings file's name; a non-empty title also becomes the caption. ownName asks for
+    // the user's own file even before it exists.
+    QString MakeIniFileName(const QString& title, const QString& extension, bool ownName);
+    // Refills ComboBox2 with the phrases under that heading name and copies the first.
+    void CollectPhrases(const QString& heading);
 
     // ---- cue list ----------------------------------------------------------------------
     void ReSetListView(int row);

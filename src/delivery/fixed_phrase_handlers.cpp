@@ -1,7 +1,27 @@
 #include "app/form_main.h"
+#include "delivery/fixed_phrases.h"
+#include "ui_form_main.h"
 
-// Placeholder bodies until this subsystem lands.
+#include <QCoreApplication>
 
-void TFormMain::ComboBox1Change() {}
-void TFormMain::ComboBox2Change() {}
-void TFormMain::ButtonSendKaoClick() {}
+void TFormMain::ComboBox1Change() {
+    CollectPhrases(ui->ComboBox1->currentText());
+}
+
+void TFormMain::ComboBox2Change() {
+    ui->EditKao->setText(ui->ComboBox2->currentText());
+}
+
+void TFormMain::ButtonSendKaoClick() {
+    QCoreApplication::processEvents();
+    hide();
+    const bool delivered = SendText(ui->EditKao->text());
+    // A phrase that did not go out stays prepared, so the next press sends it again.
+    if (delivered && ui->CheckBoxNext->isChecked()) {
+        ui->ComboBox2->setCurrentIndex(
+            lumicue::nextPhraseIndex(ui->ComboBox2->currentIndex(), ui->ComboBox2->count()));
+        ui->EditKao->setText(ui->ComboBox2->currentText());
+    }
+    // Shown again whatever happened: a failed send must not leave the program out of sight.
+    show();
+}

@@ -1,9 +1,99 @@
+#include "app/app_dialogs.h"
 #include "app/form_main.h"
+#include "settings/ini_file.h"
+#include "settings/phrase_file.h"
+#include "settings/side_files.h"
+#include "ui_form_main.h"
 
-// Placeholder bodies until this subsystem lands.
+#include <QFileInfo>
 
-void TFormMain::LoadSettings() {}
-void TFormMain::LoadGuidanceTexts() {}
-void TFormMain::LoadPhraseFile() {}
-void TFormMain::FormClose() {}
-QString TFormMain::MakeIniFileName(const QString& extension) { return extension; }
+using lumicue::IniFile;
+
+namespace {
+
+const QString kSettingsExtension = QStringLiteral(".INI");
+
+QString fromU16(const std::u16string& s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+} // namespace
+
+QString TFormMain::MakeIniFileName(const QString& title, const QString& extension, bool ownName) {
+    const QString user = fromU16(plat.userName());
+    if (!title.isEmpty())
+        setWindowTitle(lumicue::captionWithUser(title, user));
+    return lumicue::settingsFilePath(fromU16(plat.programPath()), user, extension, ownName,
+                                     [](const QString& path) { return QFileInfo(path).isFile(); });
+}
+
+void TFormMain::LoadSettings() {
+    const IniFile ini =
+        IniFile::load(MakeIniFileName(QStringLiteral("ルミキュー"), kSettingsExtension, false));
+    // Each value goes to the window at once; resize() keeps the minimum size. Height and width
+    // are the client size: the frame is unknown before the first showing, and restoring an
+    // outer size as a client size would grow the window by its frame on every run.
+    move(x(), ini.readInteger(QStringLiteral("Form"), QStringLiteral("Top"), 0));
+    move(ini.readInteger(QStringLiteral("Form"), QStringLiteral("Left"), 0), y());
+    resize(width(), ini.readInteger(QStringLiteral("Form"), QStringLiteral("Height"), 0));
+    resize(ini.readInteger(QStringLiteral("Form"), QStringLiteral("Width"), 0), height());
+    ui->CheckBoxNext->setChecked(
+        ini.readBool(QStringLiteral("COPY"), QStringLiteral("NEXT"), false));
+    DisplayTop = ini.readInteger(QStringLiteral("Display"), QStringLiteral("Top"), 0);
+    DisplayLeft = ini.readInteger(QStringLiteral("Display"), QStringLiteral("Left"), 0);
+    DisplayWidth = ini.readInteger(QStringLiteral("Display"), QStringLiteral("Width"), 0);
+}
+
+void TFormMain::LoadGuidanceTexts() {
+    const IniFile ini =
+        IniFile::load(lumicue::sideFilePath(fromU16(plat.programPath()), QStringLiteral(".info")));
+    InfoText1 = ini.readString(QStringLiteral("TEXT"), QStringLiteral("INFO1"), QString());
+    InfoText2 = ini.readString(QStringLiteral("TEXT"), QStringLiteral("INFO2"), QString());
+}
+
+void TFormMain::LoadPhraseFile() {
+    PhraseList.clear();
+    const lumicue::PhraseFileLoad file = lumicue::loadPhraseFile(
+        lumicue::sideFilePath(fromU16(plat.programPath()), QStringLiteral(".def")));
+    if (!file.exists)
+        return;
+    if (!file.error.isEmpty()) {
+        // Shown, and start-up goes on with no phrases.
+        dlg.showError(this, file.error);
+        return;
+    }
+    PhraseList = file.lines;
+    ui->ComboBox1->clear();
+    ui->ComboBox2->clear();
+    ui->ComboBox1->addItems(lumicue::phraseHeadings(PhraseList));
+    ui->ComboBox1->setCurrentIndex(ui->ComboBox1->count() > 0 ? 0 : -1);
+    CollectPhrases(ui->ComboBox1->currentText());
+}
+
+void TFormMain::CollectPhrases(const QString& heading) {
+    ui->ComboBox2->clear();
+    ui->ComboBox2->addItems(lumicue::phrasesUnder(PhraseList, heading));
+    ui->ComboBox2->setCurrentIndex(ui->ComboBox2->count() > 0 ? 0 : -1);
+    ui->EditKao->setText(ui->ComboBox2->currentText());
+}
+
+void TFormMain::FormClose() {
+    const QString name = MakeIniFileName(QString(), kSettingsExtension, true);
+    IniFile::LoadStatus status = IniFile::LoadStatus::Missing;
+    IniFile ini = IniFile::load(name, &status);
+    // A file we cannot read is kept rather than replaced by our keys alone.
+    if (status != IniFile::LoadStatus::Unreadable) {
+        ini.writeInteger(QStringLiteral("Form"), QStringLiteral("Top"), y());
+        ini.writeInteger(QStringLiteral("Form"), QStringLiteral("Left"), x());
+        ini.writeInteger(QStringLiteral("Form"), QStringLiteral("Height"), height());
+        ini.writeInteger(QStringLiteral("Form"), QStringLiteral("Width"), width());
+        ini.writeBool(QStringLiteral("COPY"), QStringLiteral("NEXT"),
+                      ui->CheckBoxNext->isChecked());
+        ini.writeInteger(QStringLiteral("Display"), QStringLiteral("Top"), DisplayTop);
+        ini.writeInteger(QStringLiteral("Display"), QStringLiteral("Left"), DisplayLeft);
+        ini.writeInteger(QStringLiteral("Display"), QStringLiteral("Width"), DisplayWidth);
+        // A failed write is not reported: this run's settings are lost, the old file stays.
+        ini.save(name);
+    }
+    PhraseList.clear();
+}

@@ -1,0 +1,198 @@
+#include "support/gui_fixture.h"
+#include "support/test_data.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+using namespace lumicue;
+using namespace lumicue::testing;
+
+namespace {
+
+// The real windows over the fake platform, with the program file inside a temporary folder
+// so the settings, guidance and phrase files are looked up there.
+class SettingsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        platform.path = dir.filePath("lumicue").toStdU16String();
+    }
+    void TearDown() override {
+        if (FormMain)
+            DestroyForms();
+    }
+
+    void start() { CreateForms(platform, dialogs); }
+    void put(const char* fixture, const char* name) {
+        ASSERT_TRUE(QFile::copy(testDataPath(fixture), dir.filePath(name))) << fixture;
+    }
+    QByteArray contents(const char* name) const {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+    QByteArray fixture(const char* name) const {
+        QFile file(testDataPath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    TFormMain& main() { return *FormMain; }
+    Ui::TFormMain& ui() { return FormMain->controls(); }
+
+    QTemporaryDir dir;
+    platform::FakePlatform platform;
+    ScriptedDialogs dialogs;
+};
+
+struct Placed {
+    QPoint pos;
+    QSize size;
+    bool next;
+    int displayTop, displayLeft, displayWidth;
+};
+
+} // namespace
+
+TEST_F(SettingsTest, ReadsPlaceSizeAndOptionsAtStart) {
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, const char*>> files; // fixture, name beside program
+        Placed expected;
+    };
+    const Case cases[] = {
+        {"no settings file: top-left corner, minimum size",
+         {},
+         {{0, 0}, {620, 400}, false, 0, 0, 0}},
+        {"only the shared file, hex values",
+         {{"settings/shared.INI", "lumicue.INI"}},
+         {{48, 32}, {700, 500}, true, 11, 22, 640}},
+        {"the user's own file wins over the shared one",
+         {{"settings/shared.INI", "lumicue.INI"},
+          {"settings/own_with_comments.INI", "lumicue_tester.INI"}},
+         {{8, 7}, {650, 450}, false, 1, 2, 600}},
+        {"too small and not numbers",
+         {{"settings/too_small.INI", "lumicue.INI"}},
+         {{0, -3}, {620, 400}, false, 0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& old : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(old));
+        for (const auto& [from, to] : c.files)
+            put(from, to);
+        start();
+        EXPECT_EQ(main().windowTitle(), QStringLiteral("ルミキュー(tester)"));
+        EXPECT_EQ(main().pos(), c.expected.pos);
+        EXPECT_EQ(main().size(), c.expected.size);
+        EXPECT_EQ(ui().CheckBoxNext->isChecked(), c.expected.next);
+        EXPECT_EQ(main().DisplayTop, c.expected.displayTop);
+        EXPECT_EQ(main().DisplayLeft, c.expected.displayLeft);
+        EXPECT_EQ(main().DisplayWidth, c.expected.displayWidth);
+        DestroyForms();
+    }
+}
+
+TEST_F(SettingsTest, FirstCloseCreatesTheUsersOwnFile) {
+    start();
+    main().close();
+    EXPECT_EQ(contents("lumicue_tester.INI"),
+              QByteArray("[Form]\r\nTop=0\r\nLeft=0\r\nHeight=400\r\n"
+                         "Width=620\r\n\r\n[COPY]\r\nNEXT=0\r\n\r\n"
+                         "[Display]\r\nTop=0\r\nLeft=0\r\nWidth=0\r\n"));
+    EXPECT_FALSE(QFile::exists(dir.filePath("lumicue.INI")));
+    // Only the finished file, no temporary one left behind.
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"lumicue_tester.INI"});
+}
+
+TEST_F(SettingsTest, CloseWritesTheUsersFileAndLeavesTheSharedOne) {
+    put("settings/shared.INI", "lumicue.INI");
+    start();
+    main().close();
+    EXPECT_EQ(contents("lumicue_tester.INI"),
+              QByteArray("[Form]\r\nTop=32\r\nLeft=48\r\nHeight=500\r\n"
+                         "Width=700\r\n\r\n[COPY]\r\nNEXT=1\r\n\r\n"
+                         "[Display]\r\nTop=11\r\nLeft=22\r\nWidth=640\r\n"));
+    EXPECT_EQ(contents("lumicue.INI"), fixture("settings/shared.INI"));
+}
+
+TEST_F(SettingsTest, CloseKeepsEveryOtherLineOfTheUsersFile) {
+    put("settings/own_with_comments.INI", "lumicue_tester.INI");
+    start();
+    main().move(20, 30);
+    main().resize(700, 480);
+    ui().CheckBoxNext->setChecked(true);
+    main().DisplayTop = 5;
+    ui().Btn_Exit->click();
+    EXPECT_EQ(
+        contents("lumicue_tester.INI"),
+        QByteArray("; kept by hand\r\n[Other]\r\nkeep=me\r\n\r\n[form]\r\ntop=30\r\nleft=20\r\n"
+                   "; note inside\r\nheight=480\r\nwidth=700\r\n\r\n[Display]\r\nTop=5\r\n"
+                   "Left=2\r\nWidth=600\r\n\r\n[COPY]\r\nNEXT=1\r\n"));
+    EXPECT_TRUE(main().PhraseList.isEmpty());
+}
+
+TEST_F(SettingsTest, WithoutUserNameTheSharedFileIsReadAndWritten) {
+    platform.user.clear();
+    put("settings/shared.INI", "lumicue.INI");
+    start();
+    EXPECT_EQ(main().windowTitle(), QStringLiteral("ルミキュー"));
+    EXPECT_EQ(main().pos(), QPoint(48, 32));
+    ui().CheckBoxNext->setChecked(false);
+    main().close();
+    const QByteArray written = contents("lumicue.INI");
+    EXPECT_TRUE(written.contains("Top=32\r\nLeft=48\r\nHeight=500\r\nWidth=700\r\n"))
+        << written.constData();
+    EXPECT_TRUE(written.contains("NEXT=0\r\n")) << written.constData();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"lumicue.INI"});
+}
+
+TEST_F(SettingsTest, GuidanceTexts) {
+    struct Case {
+        const char* fixture; // nullptr: no guidance file
+        const char* info1;
+        const char* info2;
+    };
+    const Case cases[] = {
+        {nullptr, "", ""},
+        {"settings/guidance_ansi.info", "  ご来場ありがとう  ", "次の曲は〜"},
+        {"settings/guidance_utf16.info", "案内その一", "案内その二"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fixture ? c.fixture : "none");
+        QFile::remove(dir.filePath("lumicue.info"));
+        if (c.fixture)
+            put(c.fixture, "lumicue.info");
+        start();
+        EXPECT_EQ(main().InfoText1, QString::fromUtf8(c.info1));
+        EXPECT_EQ(main().InfoText2, QString::fromUtf8(c.info2));
+        DestroyForms();
+    }
+}
+
+TEST_F(SettingsTest, UnreadablePhraseFileIsShownAndStartUpCompletes) {
+    // A folder in the phrase file's place: it exists but cannot be read.
+    ASSERT_TRUE(QDir(dir.path()).mkdir("lumicue.def"));
+    put("settings/shared.INI", "lumicue.INI");
+    start();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors.front().contains("lumicue.def"))
+        << dialogs.errors.front().toStdString();
+
+    EXPECT_EQ(main().pos(), QPoint(48, 32)); // settings were read before
+    EXPECT_TRUE(main().PhraseList.isEmpty());
+    EXPECT_EQ(ui().ComboBox1->count(), 0);
+    EXPECT_EQ(ui().ComboBox2->count(), 0);
+    EXPECT_EQ(ui().EditKao->text(), QString());
+    // The rest of start-up ran: preparation view, no target, output off, buttons disabled.
+    EXPECT_EQ(ui().PageControl1->currentIndex(), 0);
+    EXPECT_TRUE(ui().PageControl1->isTabVisible(0));
+    EXPECT_FALSE(ui().PageControl1->isTabVisible(1));
+    EXPECT_EQ(main().TargetWindow, 0u);
+    EXPECT_FALSE(main().OutputOn);
+    for (QWidget* button :
+         {static_cast<QWidget*>(ui().Btn_One), static_cast<QWidget*>(ui().Btn_Count),
+          static_cast<QWidget*>(ui().BtnSave), static_cast<QWidget*>(ui().Btn_An),
+          static_cast<QWidget*>(ui().Btn_An2)})
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_TRUE(ui().ButtonSendKao->isEnabled());
+}
