@@ -1,0 +1,391 @@
+// The X11 backend against a real X server: lines delivered by Lumicue's injection sequence
+// arrive in a real Qt program, the clipboard is served while the sender sleeps, and a send to a
+// closed target puts no key into the window that took its place.
+
+#include "delivery/injection.h"
+#include "platform/platform.h"
+#include "x_session.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <filesystem>
+
+using namespace lumicue;
+using namespace lumicue::platform;
+using e2e::XSession;
+using namespace std::chrono_literals;
+
+namespace {
+
+// Reads and takes the CLIPBOARD selection as another X client would.
+class SelectionClient {
+public:
+    SelectionClient() {
+        c_ = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c_)).data;
+        window_ = xcb_generate_id(c_);
+        const std::uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(c_, XCB_COPY_FROM_PARENT, window_, screen->root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &events);
+        clipboard_ = atom("CLIPBOARD");
+        xcb_flush(c_);
+    }
+    ~SelectionClient() { xcb_disconnect(c_); }
+
+    xcb_atom_t atom(const std::string& name) {
+        auto* r = xcb_intern_atom_reply(
+            c_, xcb_intern_atom(c_, 0, static_cast<std::uint16_t>(name.size()), name.c_str()),
+            nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(r);
+        return a;
+    }
+
+    std::string atomName(xcb_atom_t a) {
+        auto* r = xcb_get_atom_name_reply(c_, xcb_get_atom_name(c_, a), nullptr);
+        std::string name =
+            r ? std::string(xcb_get_atom_name_name(r),
+                            static_cast<std::size_t>(xcb_get_atom_name_name_length(r)))
+              : std::string();
+        std::free(r);
+        return name;
+    }
+
+    struct Answer {
+        std::string type;
+        std::string bytes;
+        std::vector<std::string> atoms; // for ATOM answers
+    };
+
+    // Converts the selection to the target; nothing when the owner refused.
+    std::optional<Answer> read(const std::string& target) {
+        const xcb_atom_t property = atom("LUMICUE_TEST_SELECTION");
+        xcb_convert_selection(c_, window_, clipboard_, atom(target), property, XCB_CURRENT_TIME);
+        xcb_flush(c_);
+        xcb_selection_notify_event_t notify{};
+        if (!waitForEvent(XCB_SELECTION_NOTIFY, &notify, sizeof notify))
+            return std::nullopt;
+        if (notify.property == XCB_ATOM_NONE)
+            return std::nullopt;
+        auto* r =
+            xcb_get_property_reply(c_,
+                                   xcb_get_property(c_, 1, window_, property,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, 0, UINT32_MAX / 4),
+                                   nullptr);
+        if (!r)
+            return std::nullopt;
+        Answer answer;
+        answer.type = atomName(r->type);
+        answer.bytes.assign(static_cast<const char*>(xcb_get_property_value(r)),
+                            static_cast<std::size_t>(xcb_get_property_value_length(r)));
+        if (r->type == XCB_ATOM_ATOM) {
+            auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(r));
+            for (int i = 0; i < xcb_get_property_value_length(r) / 4; ++i)
+                answer.atoms.push_back(atomName(atoms[i]));
+        }
+        std::free(r);
+        return answer;
+    }
+
+    // Takes the selection away from its owner, as a copy in another program does.
+    void takeClipboard() {
+        xcb_set_selection_owner(c_, window_, clipboard_, XCB_CURRENT_TIME);
+        xcb_flush(c_);
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+
+    std::size_t maxRequestBytes() { return xcb_get_maximum_request_length(c_) * 4u; }
+
+private:
+    bool waitForEvent(std::uint8_t type, void* out, std::size_t size) {
+        const auto deadline = std::chrono::steady_clock::now() + 3s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            while (xcb_generic_event_t* e = xcb_poll_for_event(c_)) {
+                const bool match = (e->response_type & 0x7F) == type;
+                if (match)
+                    std::memcpy(out, e, size);
+                std::free(e);
+                if (match)
+                    return true;
+            }
+            std::this_thread::sleep_for(5ms);
+        }
+        return false;
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t window_;
+    xcb_atom_t clipboard_;
+};
+
+QString fromU16(const std::u16string& s) {
+    return QString::fromStdU16String(s);
+}
+
+// What a target program recorded, one entry per line.
+std::vector<std::string> recorded(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    std::vector<std::string> lines;
+    for (const QByteArray& entry : f.readAll().split('\n'))
+        if (!entry.isEmpty())
+            lines.push_back(entry.toStdString());
+    return lines;
+}
+
+class X11Session : public ::testing::Test {
+protected:
+    void startServer(bool windowManager) {
+        if (auto why = session_.start())
+            GTEST_SKIP() << "no X server could be started: " << *why;
+        if (windowManager) {
+            auto why = session_.startWindowManager();
+            ASSERT_FALSE(why) << *why;
+        }
+        platform_ = createNativePlatform();
+    }
+
+    std::string recordPath(const std::string& name) {
+        const auto dir =
+            std::filesystem::temp_directory_path() / ("lumicue-e2e-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+        dirs_.push_back(dir);
+        return (dir / name).string();
+    }
+
+    struct Target {
+        pid_t pid = 0;
+        WindowHandle window = 0;
+        std::string record;
+    };
+
+    // Starts a target program and finds its window by its title, as the choice dialog does.
+    Target startTarget(const std::u16string& title, bool recordEdits = false) {
+        Target t;
+        t.record = recordPath(std::to_string(targets_++) + ".txt");
+        std::vector<std::string> argv = {LUMICUE_E2E_TARGET, fromU16(title).toStdString(),
+                                         t.record};
+        if (recordEdits)
+            argv.push_back("--edits");
+        t.pid = session_.launch(argv);
+        XSession::waitFor(
+            [&] {
+                for (const TopLevelWindow& w : platform_->enumerateWindows())
+                    if (w.title == title)
+                        t.window = w.handle;
+                return t.window != 0;
+            },
+            10s);
+        return t;
+    }
+
+    bool waitForeground(WindowHandle window) {
+        return XSession::waitFor([&] { return platform_->foregroundWindow() == window; }, 5s);
+    }
+
+    static std::vector<std::string> waitRecorded(const Target& t, std::size_t count) {
+        XSession::waitFor([&] { return recorded(t.record).size() >= count; }, 5s);
+        return recorded(t.record);
+    }
+
+    void TearDown() override {
+        platform_.reset();
+        for (const auto& dir : dirs_)
+            std::filesystem::remove_all(dir);
+    }
+
+    XSession session_;
+    std::unique_ptr<Platform> platform_;
+    std::vector<std::filesystem::path> dirs_;
+    int targets_ = 0;
+};
+
+InjectionHooks keys(bool tab, bool enter) {
+    InjectionHooks hooks;
+    hooks.tabChecked = [tab] { return tab; };
+    hooks.enterChecked = [enter] { return enter; };
+    return hooks;
+}
+
+const std::u16string targetTitle = u"Lumicue showroom 受信テスト";
+const QString line = QStringLiteral("♪① こんにちは");
+const std::string lineUtf8 = "♪① こんにちは";
+
+// With and without a window manager: EWMH hints in one case, the plain window tree and the
+// input focus in the other.
+class Delivery : public X11Session, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override { startServer(GetParam()); }
+};
+
+TEST_P(Delivery, LinesArriveInTheTargetWithTabAndEnterAsSet) {
+    const Target target = startTarget(targetTitle);
+    ASSERT_NE(target.window, 0u) << "the target window was not listed by its title";
+    EXPECT_TRUE(platform_->windowExists(target.window));
+
+    // Manual send, Enter only (the start-up setting).
+    InjectionResult first =
+        injectText(*platform_, target.window, line, kSendTextWaits, keys(false, true));
+    EXPECT_TRUE(first.delivered()) << first.reason.toStdString();
+    EXPECT_EQ(platform_->foregroundWindow(), target.window);
+
+    // The repeat of the same line, from the clock's shorter waits, with TAB and Enter.
+    InjectionResult second =
+        injectText(*platform_, target.window, line + ".", kSendTextTimeWaits, keys(true, true));
+    EXPECT_TRUE(second.delivered()) << second.reason.toStdString();
+
+    // The paste was requested while the sender slept in its waits; a clipboard owner that
+    // only answers between those waits would leave the line empty when Enter comes.
+    const std::vector<std::string> expected = {"LINE " + lineUtf8, "TAB", "LINE " + lineUtf8 + "."};
+    EXPECT_EQ(waitRecorded(target, 3), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(X11, Delivery, ::testing::Values(true, false), [](const auto& info) {
+    return info.param ? "WithWindowManager" : "WithoutWindowManager";
+});
+
+class X11WithWindowManager : public X11Session {
+protected:
+    void SetUp() override { startServer(true); }
+};
+
+TEST_F(X11WithWindowManager, ForegroundFollowsTheChosenWindowAmongSeveral) {
+    const Target target = startTarget(targetTitle);
+    const Target other = startTarget(u"端末 bystander");
+    ASSERT_NE(target.window, 0u);
+    ASSERT_NE(other.window, 0u);
+    EXPECT_NE(target.window, other.window);
+
+    for (WindowHandle w : {target.window, other.window, target.window}) {
+        platform_->raiseWindow(w);
+        platform_->setForegroundWindowEx(w);
+        EXPECT_TRUE(waitForeground(w))
+            << "foreground " << platform_->foregroundWindow() << " instead of " << w;
+    }
+    // Each window is listed once, with its whole title.
+    int listed = 0;
+    for (const TopLevelWindow& w : platform_->enumerateWindows())
+        listed += w.title == targetTitle || w.title == u"端末 bystander";
+    EXPECT_EQ(listed, 2);
+}
+
+TEST_F(X11WithWindowManager, SendToAClosedTargetPutsNoKeyIntoTheWindowInFront) {
+    Target target = startTarget(targetTitle);
+    const Target bystander = startTarget(u"端末 bystander", /*recordEdits=*/true);
+    ASSERT_NE(target.window, 0u);
+    ASSERT_NE(bystander.window, 0u);
+
+    session_.stop(target.pid);
+    ASSERT_TRUE(XSession::waitFor([&] { return !platform_->windowExists(target.window); }, 5s));
+    platform_->setForegroundWindowEx(bystander.window);
+    ASSERT_TRUE(waitForeground(bystander.window));
+
+    InjectionResult result =
+        injectText(*platform_, target.window, line, kSendTextTimeWaits, keys(true, true));
+    EXPECT_FALSE(result.delivered());
+    EXPECT_EQ(result.outcome, InjectionOutcome::TargetNotInFront);
+
+    // Give a stray paste or key time to land before looking.
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(recorded(bystander.record), std::vector<std::string>());
+}
+
+class X11ServerOnly : public X11Session {
+protected:
+    void SetUp() override { startServer(false); }
+};
+
+TEST_F(X11ServerOnly, ClipboardOffersTheTextInEveryTextTarget) {
+    const std::u16string text = u"♪① こんにちは café 😀";
+    ASSERT_EQ(platform_->setClipboardText(text), std::nullopt);
+    const std::string utf8 = fromU16(text).toStdString();
+
+    SelectionClient client;
+    struct Case {
+        const char* target;
+        const char* type;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"UTF8_STRING", "UTF8_STRING", utf8},
+        {"text/plain;charset=utf-8", "text/plain;charset=utf-8", utf8},
+        {"TEXT", "UTF8_STRING", utf8},
+        {"STRING", "STRING", "?? ????? caf\xE9 ?"},
+    };
+    for (const Case& c : cases) {
+        auto answer = client.read(c.target);
+        ASSERT_TRUE(answer) << c.target << " refused";
+        EXPECT_EQ(answer->type, c.type) << c.target;
+        EXPECT_EQ(answer->bytes, c.bytes) << c.target;
+    }
+    auto targets = client.read("TARGETS");
+    ASSERT_TRUE(targets);
+    for (const char* t : {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT"})
+        EXPECT_NE(std::find(targets->atoms.begin(), targets->atoms.end(), t), targets->atoms.end())
+            << t;
+    EXPECT_FALSE(client.read("image/png")) << "a target we do not offer must be refused";
+
+    // The next text replaces the last one; an empty text is a text too.
+    ASSERT_EQ(platform_->setClipboardText(u""), std::nullopt);
+    auto empty = client.read("UTF8_STRING");
+    ASSERT_TRUE(empty);
+    EXPECT_EQ(empty->bytes, "");
+}
+
+TEST_F(X11ServerOnly, ClipboardIsTakenBackAndOversizedTextsAreRefused) {
+    SelectionClient client;
+    ASSERT_EQ(platform_->setClipboardText(u"一行目"), std::nullopt);
+    // Another program copies something; the next send takes the clipboard back.
+    client.takeClipboard();
+    ASSERT_EQ(platform_->setClipboardText(u"二行目"), std::nullopt);
+    auto back = client.read("UTF8_STRING");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->bytes, "二行目");
+
+    // A text of a megabyte still goes in one piece.
+    const std::u16string big(1 << 20, u'あ');
+    ASSERT_EQ(platform_->setClipboardText(big), std::nullopt);
+    auto bigAnswer = client.read("UTF8_STRING");
+    ASSERT_TRUE(bigAnswer);
+    EXPECT_EQ(bigAnswer->bytes.size(), 3u << 20);
+
+    // More than one request can carry is refused with a reason; the last text stays.
+    const std::u16string huge(client.maxRequestBytes() + 1, u'a');
+    auto error = platform_->setClipboardText(huge);
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->empty());
+    auto still = client.read("UTF8_STRING");
+    ASSERT_TRUE(still);
+    EXPECT_EQ(still->bytes.size(), 3u << 20);
+}
+
+TEST(X11NoServer, EveryOperationFailsQuietlyAndTheClipboardSaysWhy) {
+    const char* old = std::getenv("DISPLAY");
+    const std::string saved = old ? old : "";
+    unsetenv("DISPLAY");
+    {
+        auto platform = createNativePlatform();
+        auto error = platform->setClipboardText(u"x");
+        ASSERT_TRUE(error);
+        EXPECT_NE(error->find(u"DISPLAY"), std::u16string::npos);
+        EXPECT_TRUE(platform->enumerateWindows().empty());
+        EXPECT_FALSE(platform->windowExists(1));
+        EXPECT_EQ(platform->foregroundWindow(), 0u);
+        platform->raiseWindow(1);
+        platform->setForegroundWindowEx(1);
+        platform->keyEvent(vk::Return, false);
+        // The identity parts need no server.
+        EXPECT_FALSE(platform->programPath().empty());
+        EXPECT_EQ(platform->versionInfo().productName, u"Lumicue");
+    }
+    if (old)
+        setenv("DISPLAY", saved.c_str(), 1);
+}
+
+} // namespace
