@@ -132,6 +132,8 @@ public:
     void mnTimeMinusClick();
     void mnTimePlusClick();
     void mnAllTimeShiftClick();
+    // Moves the selected row's time; a time that does not convert shows the error.
+    void nudgeSelectedTime(std::int64_t deltaMs);
 
     // ---- display panel -----------------------------------------------------------------
     void Btn_OutClick();

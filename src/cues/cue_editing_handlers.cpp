@@ -1,15 +1,134 @@
+// TFormMain handlers of saving and of the editing commands of the cue list.
+#include "app/app_dialogs.h"
 #include "app/form_main.h"
+#include "app/forms.h"
+#include "cues/cue_editing.h"
+#include "cues/form_cut.h"
+#include "cues/form_save.h"
+#include "cues/script_format.h"
+#include "cues/script_save.h"
+#include "ui_form_main.h"
 
-// Placeholder bodies until this subsystem lands.
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
-void TFormMain::BtnSaveClick() {}
-void TFormMain::Btn_EditClick() {}
-void TFormMain::ListView1DblClick() {}
-void TFormMain::mnEditClick() {}
-void TFormMain::mnTimeSetClick() {}
-void TFormMain::mnTimeClearClick() {}
-void TFormMain::mnEndmarkClick() {}
-void TFormMain::mnDispModeClick() {}
-void TFormMain::mnWrtModeClick() {}
-void TFormMain::mnAllDispClick() {}
-void TFormMain::mnAllWrtClick() {}
+namespace {
+
+constexpr int kFieldTime = 4;
+constexpr int kFieldMode = 6;
+
+int lineLimitOf(const Ui::TFormMain& ui) {
+    return lumicue::lineLimitFromText(ui.LEMax->text());
+}
+
+} // namespace
+
+void TFormMain::BtnSaveClick() {
+    // An empty list would overwrite the script with nothing: in the preparation view the list
+    // is always empty, and the file is still the only copy of the script.
+    if (lumicue::rowCountWithoutTrailingEmpty(cueModel.rows()) == 0) {
+        dlg.showError(this, QStringLiteral("保存する行がありません。ファイルは変更していません。\n"
+                                           "「準備完了」で取り込んでから保存してください。"));
+        return;
+    }
+    const QString nameBefore = SaveFileName;
+    while (QFileInfo::exists(SaveFileName)) {
+        FormSave->LE_Org->setText(SaveFileName);
+        FormSave->LE_Name->setText(SaveFileName);
+        hide();
+        const int result = dlg.runModal(*FormSave);
+        show();
+        if (result != QDialog::Accepted)
+            return;
+        if (FormSave->LE_Name->text() == FormSave->LE_Org->text())
+            break;
+        SaveFileName = FormSave->LE_Name->text();
+    }
+    lumicue::removeTrailingEmptyRows(cueModel);
+    if (const auto error = lumicue::writeScriptFile(SaveFileName, cueModel.rows())) {
+        // Keeping a name that failed (empty, or in a missing folder) would send every later
+        // save straight into the same failure without asking for a name again.
+        SaveFileName = nameBefore;
+        dlg.showError(this, *error);
+        return;
+    }
+    dlg.showInformation(this, QStringLiteral("保存しました。\n") + SaveFileName);
+}
+
+void TFormMain::Btn_EditClick() {
+    // With nothing in the list (the preparation view) the memo holds the only script text.
+    if (!cueModel.isEmpty()) {
+        lumicue::removeTrailingEmptyRows(cueModel);
+        ui->Memo1->setPlainText(lumicue::scriptTextForMemo(cueModel));
+        cueModel.clear();
+    }
+    ShowPreparationView();
+}
+
+void TFormMain::ListView1DblClick() {
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    ui->ListView1->setUpdatesEnabled(false);
+    lumicue::joinWithNext(cueModel, row, lineLimitOf(*ui), CountIndex);
+    for (int c = 0; c < lumicue::CueListModel::ColumnCount; ++c)
+        ui->ListView1->resizeColumnToContents(c);
+    ui->ListView1->setUpdatesEnabled(true);
+}
+
+void TFormMain::mnEditClick() {
+    const int row = SelectedRow();
+    if (row < 0)
+        return;
+    FormCut->Memo1->setPlainText(cueModel.row(row).text);
+    showMinimized();
+    const int result = dlg.runModal(*FormCut);
+    if (result == QDialog::Accepted) {
+        const QStringList lines = lumicue::splitScriptLines(FormCut->Memo1->toPlainText());
+        lumicue::splitRow(cueModel, row, lines, lineLimitOf(*ui), CountIndex);
+    }
+    showNormal();
+    if (!windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        show();
+    }
+    raise();
+}
+
+void TFormMain::mnTimeSetClick() {
+    const int row = SelectedRow();
+    if (row >= 0)
+        SetItemLV(row, kFieldTime, lumicue::kUnsetTime);
+}
+
+void TFormMain::mnTimeClearClick() {
+    const int row = SelectedRow();
+    if (row >= 0)
+        SetItemLV(row, kFieldTime, QString());
+}
+
+void TFormMain::mnEndmarkClick() {
+    lumicue::appendEndMark(cueModel);
+}
+
+void TFormMain::mnDispModeClick() {
+    const int row = SelectedRow();
+    if (row >= 0)
+        SetItemLV(row, kFieldMode, lumicue::kDisplayMode);
+}
+
+void TFormMain::mnWrtModeClick() {
+    const int row = SelectedRow();
+    if (row >= 0)
+        SetItemLV(row, kFieldMode, QString());
+}
+
+void TFormMain::mnAllDispClick() {
+    lumicue::setModeOfTimedRows(cueModel, lumicue::kDisplayMode);
+}
+
+void TFormMain::mnAllWrtClick() {
+    lumicue::setModeOfTimedRows(cueModel, QString());
+}

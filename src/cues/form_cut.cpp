@@ -1,6 +1,39 @@
 #include "cues/form_cut.h"
 
-TFormCut::TFormCut(QWidget* parent) : QDialog(parent) {
-    setObjectName(QStringLiteral("TFormCut"));
-    setWindowTitle(QStringLiteral("分割指定"));
+#include "ui_form_cut.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QShowEvent>
+
+TFormCut::TFormCut(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormCut>()) {
+    ui->setupUi(this);
+    Memo1 = ui->Memo1;
+    ButtonOk = ui->ButtonOk;
+    ButtonCancel = ui->ButtonCancel;
+    // Set before the first show: changing window flags of a visible window hides it.
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        QRect frame = geometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+TFormCut::~TFormCut() = default;
+
+void TFormCut::FormShow() {
+    if (!windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+        setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        show();
+    }
+    raise();
+}
+
+void TFormCut::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
 }

@@ -1,10 +1,32 @@
 #pragma once
+// The split dialog: the selected row's text in a memo, each line becomes a row.
 
 #include <QDialog>
+#include <memory>
 
-// Minimal window until its subsystem lands.
+class QPlainTextEdit;
+class QPushButton;
+
+namespace Ui {
+class TFormCut;
+}
+
 class TFormCut : public QDialog {
     Q_OBJECT
 public:
     explicit TFormCut(QWidget* parent = nullptr);
+    ~TFormCut() override;
+
+    // Keeps the dialog above every other window, so it is not lost behind the target.
+    void FormShow();
+
+    QPlainTextEdit* Memo1 = nullptr;
+    QPushButton* ButtonOk = nullptr;
+    QPushButton* ButtonCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::TFormCut> ui;
 };

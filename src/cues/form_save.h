@@ -1,10 +1,30 @@
 #pragma once
+// Asks before a file is overwritten: keep the name to overwrite, or give a new one.
 
 #include <QDialog>
+#include <memory>
 
-// Minimal window until its subsystem lands.
+class QLineEdit;
+class QPushButton;
+
+namespace Ui {
+class TFormSave;
+}
+
 class TFormSave : public QDialog {
     Q_OBJECT
 public:
     explicit TFormSave(QWidget* parent = nullptr);
+    ~TFormSave() override;
+
+    QLineEdit* LE_Org = nullptr;
+    QLineEdit* LE_Name = nullptr;
+    QPushButton* ButtonSave = nullptr;
+    QPushButton* ButtonCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::TFormSave> ui;
 };

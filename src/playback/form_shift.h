@@ -1,10 +1,31 @@
 #pragma once
+// Asks for the new time of the first timed row; every timed row moves by the same amount.
 
 #include <QDialog>
+#include <memory>
 
-// Minimal window until its subsystem lands.
+class QLineEdit;
+class QPushButton;
+
+namespace Ui {
+class TFormShift;
+}
+
 class TFormShift : public QDialog {
     Q_OBJECT
 public:
     explicit TFormShift(QWidget* parent = nullptr);
+    ~TFormShift() override;
+
+    QLineEdit* LE_1st = nullptr;
+    QPushButton* BtnCopy = nullptr;
+    QLineEdit* LE_1stUpd = nullptr;
+    QPushButton* BtnOk = nullptr;
+    QPushButton* BtnCancel = nullptr;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    std::unique_ptr<Ui::TFormShift> ui;
 };
