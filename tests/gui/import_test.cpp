@@ -1,0 +1,294 @@
+// Script import, reading and dropping files, through the real handlers and windows.
+
+#include "support/gui_fixture.h"
+#include "support/test_data.h"
+
+#include <QBrush>
+#include <QCheckBox>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using namespace lumicue;
+
+void PrintTo(const QString& text, std::ostream* os) {
+    *os << text.toStdString();
+}
+
+namespace {
+
+QString scriptPath(const char* name) {
+    return testDataPath(QStringLiteral("scripts/") + name);
+}
+
+class ImportTest : public lumicue::testing::GuiFixture {
+protected:
+    void importText(const QString& text) {
+        ui().Memo1->setPlainText(text);
+        ui().Btn_CopyStart->click();
+    }
+    QStringList column(int field) {
+        QStringList out;
+        for (int r = 0; r < main().cueList().size(); ++r)
+            out.append(main().GetItemLV(r, field));
+        return out;
+    }
+    bool inSendingView() {
+        return ui().PageControl1->currentIndex() == 1 && ui().PageControl1->isTabVisible(1) &&
+               !ui().PageControl1->isTabVisible(0);
+    }
+    bool inPreparationView() {
+        return ui().PageControl1->currentIndex() == 0 && ui().PageControl1->isTabVisible(0) &&
+               !ui().PageControl1->isTabVisible(1);
+    }
+    // A loaded list in the sending view with a target chosen: what a failed read must keep.
+    void prepareLiveState() {
+        main().cueList().clear();
+        importText("[00:01]one\n[00:02]two\n");
+        ASSERT_TRUE(inSendingView());
+        ui().Memo1->setPlainText("memo before");
+        main().SaveFileName = "/earlier/script.txt";
+        ui().BtnSave->setEnabled(false);
+        main().TargetWindow = 7;
+        main().OutputOn = true;
+    }
+    void expectLiveStateKept() {
+        EXPECT_EQ(column(1), QStringList({"one", "two"}));
+        EXPECT_TRUE(inSendingView());
+        EXPECT_EQ(ui().Memo1->toPlainText(), "memo before");
+        EXPECT_EQ(main().SaveFileName, "/earlier/script.txt");
+        EXPECT_FALSE(ui().BtnSave->isEnabled());
+        EXPECT_EQ(main().TargetWindow, 7u);
+        EXPECT_TRUE(main().OutputOn);
+    }
+    void dropUrls(const QList<QUrl>& urls) {
+        QMimeData mime;
+        mime.setUrls(urls);
+        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        // Straight to the window's event handler: the application only routes drops that a
+        // real drag started.
+        static_cast<QObject&>(main()).event(&drop);
+    }
+};
+
+} // namespace
+
+TEST_F(ImportTest, ImportFillsListSelectsFirstRowAndShowsSendingView) {
+    importText("[00:10]abc\n(00:12.50)\u3000表示の行\u3000\n\nplain line\n[99:99.99]@\n");
+    EXPECT_EQ(column(4), QStringList({"00:10.00", "00:12.50", "", "", "99:99.99"}));
+    EXPECT_EQ(column(1), QStringList({"abc", "表示の行", "", "plain line", "@"}));
+    EXPECT_EQ(column(5), QStringList({"①", "②", "", "", "③"}));
+    EXPECT_EQ(column(6), QStringList({"", "表示", "", "", ""}));
+    EXPECT_EQ(column(2), QStringList({"3", "4", "0", "10", "1"}));
+    EXPECT_EQ(column(3), QStringList({"3", "8", "0", "10", "1"}));
+    EXPECT_TRUE(inSendingView());
+    EXPECT_EQ(main().SelectedRow(), 0);
+    EXPECT_EQ(main().CountIndex, 1);
+    EXPECT_EQ(ui().Memo1->toPlainText().isEmpty(), false); // the memo keeps its text
+
+    // Display-only rows are drawn blue, the others black.
+    const QAbstractItemModel* model = ui().ListView1->model();
+    EXPECT_EQ(model->data(model->index(0, 3), Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(0, 0, 0));
+    EXPECT_EQ(model->data(model->index(1, 3), Qt::ForegroundRole).value<QBrush>().color(),
+              QColor(0, 0, 255));
+
+    // The time column keeps its width; the others fit header and contents.
+    QTableView* list = ui().ListView1;
+    EXPECT_EQ(list->columnWidth(0), 80);
+    EXPECT_GE(list->columnWidth(3), list->horizontalHeader()->sectionSizeHint(3));
+    EXPECT_GT(list->columnWidth(3), 50); // "plain line" is wider than the start width
+}
+
+TEST_F(ImportTest, TwentyFiveTaggedLinesWrapTheMarks) {
+    QString script;
+    for (int i = 0; i < 25; ++i)
+        script += QStringLiteral("[00:%1]l\n").arg(i, 2, 10, QChar(u'0'));
+    importText(script);
+    QStringList want;
+    for (int i = 0; i < 25; ++i)
+        want.append(QString(QChar(char16_t(0x2460 + i % 20))));
+    EXPECT_EQ(column(5), want);
+    EXPECT_EQ(main().CountIndex, 1);
+}
+
+TEST_F(ImportTest, EmptyMemoDoesNothing) {
+    importText("");
+    EXPECT_EQ(main().cueList().size(), 0);
+    EXPECT_TRUE(inPreparationView());
+}
+
+TEST_F(ImportTest, ResetRenumbersAndRefreshesCounts) {
+    importText("[00:01]aaaa\n[00:02]bb\n[00:03]cc\n");
+    main().SetItemLV(1, 4, ""); // time cleared: the mark stays until renumbering
+    ui().LEMax->setText("3");
+    EXPECT_EQ(column(5), QStringList({"①", "②", "③"}));
+    ui().ButtonCount->click();
+    EXPECT_EQ(column(5), QStringList({"①", "", "②"}));
+    EXPECT_EQ(column(2), QStringList({"×4", "2", "2"}));
+    EXPECT_EQ(main().CountIndex, 3);
+    ui().LEMax->setText("x"); // not a number: 46
+    ui().ButtonCount->click();
+    EXPECT_EQ(column(2), QStringList({"4", "2", "2"}));
+}
+
+TEST_F(ImportTest, ClearEmptiesOnlyTheMemo) {
+    importText("[00:01]a\n");
+    main().ShowPreparationView();
+    ui().Memo1->setPlainText("x");
+    ui().Btn_Clear->click();
+    EXPECT_TRUE(ui().Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(main().cueList().size(), 1);
+}
+
+TEST_F(ImportTest, ReadOffersEncodingsAndLoadsEachOne) {
+    struct Case {
+        const char* file;
+        int encodingIndex;
+    };
+    const Case cases[] = {
+        {"lyrics_utf16le_bom.txt", 0}, {"lyrics_utf16le.txt", 0}, {"lyrics_utf8_bom.txt", 1},
+        {"lyrics_utf8.txt", 1},        {"lyrics_cp932.txt", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        importText("[00:01]old\n"); // every read starts from a list in the sending view
+        dialogs.nextOpenFile = OpenFileChoice{scriptPath(c.file), c.encodingIndex};
+        ui().Btn_Read->click();
+        EXPECT_EQ(dialogs.lastEncodings, QStringList({"UNICODE", "UTF8", "SHIFT-JIS"}));
+        EXPECT_EQ(dialogs.lastFilter, "Text files (*.txt)");
+        EXPECT_TRUE(dialogs.errors.isEmpty());
+        EXPECT_EQ(main().cueList().size(), 0);
+        EXPECT_TRUE(inPreparationView());
+        EXPECT_TRUE(ui().BtnSave->isEnabled());
+        EXPECT_EQ(main().SaveFileName, QFileInfo(scriptPath(c.file)).absoluteFilePath());
+        const QString memo = ui().Memo1->toPlainText();
+        EXPECT_TRUE(memo.startsWith("[00:10]")) << memo.toStdString();
+        EXPECT_FALSE(memo.contains(u'\r'));
+
+        ui().Btn_CopyStart->click();
+        EXPECT_EQ(column(1).mid(0, 2),
+                  QStringList({c.encodingIndex == 2 ? "～君の声－①" : "〜君の声−①", "ｱｲｳ 表示"}));
+        EXPECT_EQ(main().cueList().size(), 4);
+    }
+}
+
+TEST_F(ImportTest, ReadKeepsTwoFinalLineBreaksAsOneEmptyRow) {
+    dialogs.nextOpenFile = OpenFileChoice{scriptPath("lf_two_final_breaks_utf8.txt"), 1};
+    ui().Btn_Read->click();
+    ui().Btn_CopyStart->click();
+    EXPECT_EQ(column(1), QStringList({"a", "b", ""}));
+}
+
+TEST_F(ImportTest, CancelledReadChangesNothing) {
+    prepareLiveState();
+    dialogs.nextOpenFile.reset();
+    ui().Btn_Read->click();
+    expectLiveStateKept();
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(ImportTest, FailedReadShowsErrorAndKeepsEverything) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString big = dir.filePath("big.txt");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(100LL * 1024 * 1024));
+    }
+    struct Case {
+        QString path;
+        int encodingIndex;
+    };
+    const Case cases[] = {
+        {dir.filePath("missing.txt"), 0},
+        {dir.path(), 0},
+        {scriptPath("utf8_invalid.txt"), 1},
+        {big, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        dialogs.errors.clear();
+        prepareLiveState();
+        dialogs.nextOpenFile = OpenFileChoice{c.path, c.encodingIndex};
+        ui().Btn_Read->click();
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_FALSE(dialogs.errors.front().isEmpty());
+        expectLiveStateKept();
+    }
+}
+
+TEST_F(ImportTest, BinaryFileLoadsWithoutCrashing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QByteArray bytes;
+    for (int i = 0; i < 20000; ++i)
+        bytes.append(static_cast<char>((i * 7919) % 256));
+    const QString path = dir.filePath("blob.bin");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+    f.close();
+    for (int enc : {0, 2}) {
+        dialogs.nextOpenFile = OpenFileChoice{path, enc};
+        ui().Btn_Read->click();
+        EXPECT_TRUE(dialogs.errors.isEmpty());
+        EXPECT_FALSE(ui().Memo1->toPlainText().isEmpty());
+        ui().Btn_CopyStart->click();
+        EXPECT_GT(main().cueList().size(), 0);
+    }
+    dialogs.nextOpenFile = OpenFileChoice{path, 1};
+    ui().Btn_Read->click();
+    EXPECT_EQ(dialogs.errors.size(), 1);
+}
+
+TEST_F(ImportTest, DropLoadsFirstFileByByteOrderMarkElseUtf8) {
+    struct Case {
+        const char* file;
+        const char* firstLine;
+    };
+    const Case cases[] = {
+        {"lyrics_utf16le_bom.txt", "[00:10]〜君の声−①"},
+        {"lyrics_utf16be_bom.txt", "[00:10]〜君の声−①"},
+        {"lyrics_utf8_bom.txt", "[00:10]〜君の声−①"},
+        {"lyrics_utf8.txt", "[00:10]〜君の声−①"},
+        {"utf8_invalid.txt", "[00:01]あ\uFFFD\uFFFDい"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        prepareLiveState();
+        dropUrls({QUrl::fromLocalFile(scriptPath(c.file)),
+                  QUrl::fromLocalFile(scriptPath("lyrics_cp932.txt"))});
+        EXPECT_TRUE(dialogs.errors.isEmpty());
+        EXPECT_EQ(ui().Memo1->toPlainText().split(u'\n').front(), QString::fromUtf8(c.firstLine));
+        EXPECT_EQ(main().cueList().size(), 0);
+        EXPECT_TRUE(inPreparationView());
+        EXPECT_TRUE(ui().BtnSave->isEnabled());
+        EXPECT_EQ(main().SaveFileName, QFileInfo(scriptPath(c.file)).absoluteFilePath());
+        // Target and output are not the drop's business.
+        EXPECT_EQ(main().TargetWindow, 7u);
+        EXPECT_TRUE(main().OutputOn);
+    }
+}
+
+TEST_F(ImportTest, FailedDropChangesNothing) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    prepareLiveState();
+    dropUrls({QUrl::fromLocalFile(dir.path())});
+    EXPECT_EQ(dialogs.errors.size(), 1);
+    expectLiveStateKept();
+    prepareLiveState();
+    main().ReceiveDropFiles({dir.filePath("gone.txt")});
+    EXPECT_EQ(dialogs.errors.size(), 2);
+    expectLiveStateKept();
+}
