@@ -11,6 +11,9 @@ using TestApp = QCoreApplication;
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    // Tests never need a display; listing them for CTest must not either.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     TestApp app(argc, argv);
     return RUN_ALL_TESTS();
 }
