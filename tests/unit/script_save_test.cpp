@@ -4,9 +4,11 @@
 #include "cues/script_save.h"
 #include "support/test_data.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -259,4 +261,117 @@ TEST(ScriptRoundTrip, RowsTheFormatCannotCarry) {
     }
     ASSERT_EQ(writeScriptFile(path, saved), std::nullopt);
     expectSameRows(readBack(path), expected);
+}
+
+namespace {
+
+struct ToolRun {
+    int exitCode = -1;
+    QByteArray err;
+};
+
+// The converter beside the tests in the same build tree.
+QString converterPath() {
+    return QDir(QCoreApplication::applicationDirPath())
+        .absoluteFilePath("../tools/lumicue-script/lumicue-script");
+}
+
+ToolRun runConverter(const QStringList& args) {
+    QProcess process;
+    process.start(converterPath(), QStringList{"convert"} + args);
+    EXPECT_TRUE(process.waitForFinished(30000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            process.readAllStandardError()};
+}
+
+class Convert : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!QFileInfo(converterPath()).isExecutable())
+            GTEST_SKIP() << "lumicue-script not built at " << converterPath().toStdString();
+        ASSERT_TRUE(dir.isValid());
+        in = dir.filePath("in.txt");
+        out = dir.filePath("out.txt");
+    }
+    QTemporaryDir dir;
+    QString in, out;
+};
+
+} // namespace
+
+TEST_F(Convert, WritesTheSavedFormInEachEncoding) {
+    const QString script = QStringLiteral("[00:10]abc\n(00:12)表示ｱ\r\n\n[99:99.99]@\r\n\r\n\n");
+    const QByteArray expected =
+        encodeScriptFile(QStringLiteral("[00:10.00]abc\r\n(00:12.00)表示ｱ\r\n\r\n[99:99.99]@\r\n"));
+    struct Case {
+        QStringList options;
+        QByteArray input;
+    };
+    const Case cases[] = {
+        {{}, script.toUtf8()},
+        {{}, "\xEF\xBB\xBF" + script.toUtf8()},
+        {{}, encodeScriptFile(script)},
+        {{"--encoding", "utf8"}, script.toUtf8()},
+        {{"--encoding=unicode"}, encodeScriptFile(script).mid(2)},
+        // ｱ is a single byte in code page 932.
+        {{"--encoding", "shift-jis"},
+         QByteArray("[00:10]abc\n(00:12)\x95\x5c\x8e\xa6\xb1\r\n\n[99:99.99]@\r\n\r\n\n")},
+    };
+    for (const Case& c : cases) {
+        writeBytes(in, c.input);
+        const ToolRun run = runConverter(c.options + QStringList{in, out});
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+        EXPECT_EQ(readBytes(out).toHex(), expected.toHex()) << c.options.join(' ').toStdString();
+    }
+}
+
+TEST_F(Convert, MatchesWhatSavingWritesForTheVariedScript) {
+    const ToolRun run = runConverter({"--encoding", "utf8", testDataPath("save/varied.txt"), out});
+    ASSERT_EQ(run.exitCode, 0) << run.err.toStdString();
+    auto source = readScriptFile(testDataPath("save/varied.txt"), TextEncoding::Utf8);
+    std::vector<CueRow> rows = importScript(std::get<QString>(source), 45);
+    rows.resize(static_cast<std::size_t>(rowCountWithoutTrailingEmpty(rows)));
+    QTemporaryDir saveDir;
+    ASSERT_EQ(writeScriptFile(saveDir.filePath("saved.txt"), rows), std::nullopt);
+    EXPECT_EQ(readBytes(out), readBytes(saveDir.filePath("saved.txt")));
+}
+
+TEST_F(Convert, InPlaceConversionReadsEverythingFirst) {
+    writeBytes(in, "a\nb\n");
+    const ToolRun run = runConverter({in, in});
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    EXPECT_EQ(readBytes(in), encodeScriptFile("a\r\nb\r\n"));
+}
+
+TEST_F(Convert, FailuresLeaveOutAsItWasWithOneLineOnStderr) {
+    const QByteArray oldOut("previous output");
+    const QString blocker = dir.filePath("plain-file");
+    writeBytes(blocker, "x");
+    writeBytes(in, "ok\n");
+    struct Case {
+        QStringList args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{dir.filePath("missing.txt"), out}, 1},
+        {{dir.path(), out}, 1},
+        {{"--encoding", "utf8", dir.filePath("bad.txt"), out}, 1},
+        {{in, dir.filePath("missing/out.txt")}, 1},
+        {{in, blocker + "/out.txt"}, 1},
+        {{in, ""}, 1},
+        {{in}, 2},
+        {{"--encoding", "latin1", in, out}, 2},
+        {{"--limit", "45", in, out}, 2},
+    };
+    writeBytes(dir.filePath("bad.txt"), "\xff\xfe\xfd not utf-8\n");
+    for (const Case& c : cases) {
+        writeBytes(out, oldOut);
+        const ToolRun run = runConverter(c.args);
+        EXPECT_EQ(run.exitCode, c.exitCode) << c.args.join(' ').toStdString();
+        EXPECT_TRUE(run.err.startsWith("lumicue-script: ")) << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        EXPECT_EQ(readBytes(out), oldOut) << c.args.join(' ').toStdString();
+    }
+    EXPECT_EQ(readBytes(blocker), QByteArray("x"));
 }
