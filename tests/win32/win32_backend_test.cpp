@@ -406,11 +406,16 @@ void raiseKeepsPlaceAndSize(Platform& os) {
 void foregroundSwitchesBetweenOtherThreadsWindows(Platform& os) {
     TargetApp first(u"showroom first");
     TargetApp second(u"showroom second");
-    const struct { const TargetApp* to; } steps[] = {{&first}, {&second}, {&first}};
-    for (const auto& step : steps) {
-        os.setForegroundWindowEx(step.to->handle());
-        pumpMessages();
-        CHECK_EQ(os.foregroundWindow(), step.to->handle());
+    const TargetApp* steps[] = {&first, &second, &first};
+    for (int i = 0; i < 3; ++i) {
+        os.setForegroundWindowEx(steps[i]->handle());
+        // Under Wine the X server's focus events follow a moment later; a send waits 500 ms
+        // here too before its first key.
+        for (int waited = 0; waited < 500; waited += 20) {
+            pumpMessages();
+            Sleep(20);
+        }
+        CHECK_EQ(std::make_pair(i, os.foregroundWindow()), std::make_pair(i, steps[i]->handle()));
     }
 }
 
