@@ -1,0 +1,117 @@
+// lumicue-script show, run as the performer runs it.
+
+#include "support/test_data.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ShowResult {
+    int exitCode = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+ShowResult runShow(const QStringList& args) {
+    QProcess p;
+    p.start(QStringLiteral(LUMICUE_SCRIPT_BIN), QStringList{"show"} + args);
+    ShowResult r;
+    if (!p.waitForFinished(30000))
+        return r;
+    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = p.readAllStandardOutput();
+    r.err = p.readAllStandardError();
+    return r;
+}
+
+QString scriptPath(const char* name) {
+    return testDataPath(QStringLiteral("scripts/") + name);
+}
+
+// Fields, TAB-separated, as the command prints them.
+QByteArray line(std::initializer_list<const char*> fields) {
+    QList<QByteArray> parts;
+    for (const char* f : fields)
+        parts.append(QByteArray(f));
+    return parts.join('\t') + "\n";
+}
+
+const QByteArray kLyricsRows = line({"00:10.00", "6", "①", "〜君の声−①", "12", ""}) +
+                               line({"00:12.50", "6", "②", "ｱｲｳ 表示", "8", "表示"}) +
+                               line({"", "0", "", "", "0", ""}) +
+                               line({"", "5", "", "plain", "5", ""});
+
+} // namespace
+
+TEST(ScriptShowTest, PrintsSixFieldsPerRowInEveryEncoding) {
+    struct Case {
+        QStringList args;
+        QByteArray out;
+    };
+    const Case cases[] = {
+        {{scriptPath("lyrics_utf8.txt")}, kLyricsRows},
+        {{scriptPath("lyrics_utf8_bom.txt")}, kLyricsRows},
+        {{scriptPath("lyrics_utf16le_bom.txt")}, kLyricsRows},
+        {{scriptPath("lyrics_utf16be_bom.txt")}, kLyricsRows},
+        {{"--encoding", "unicode", scriptPath("lyrics_utf16le.txt")}, kLyricsRows},
+        {{"--encoding", "utf8", scriptPath("lyrics_utf8.txt")}, kLyricsRows},
+        {{"--encoding=shift-jis", scriptPath("lyrics_cp932.txt")},
+         QByteArray(kLyricsRows).replace("〜君の声−", "～君の声－")},
+        {{"--limit", "5", scriptPath("lyrics_utf8.txt")},
+         QByteArray(kLyricsRows)
+             .replace("00:10.00\t6", "00:10.00\t×6")
+             .replace("00:12.50\t6", "00:12.50\t×6")},
+        {{"--limit", "abc", scriptPath("lf_two_final_breaks_utf8.txt")},
+         line({"", "1", "", "a", "1", ""}) + line({"", "1", "", "b", "1", ""}) +
+             line({"", "0", "", "", "0", ""})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ShowResult r = runShow(c.args);
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.out, c.out);
+        EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    }
+}
+
+TEST(ScriptShowTest, EscapesBackslashAndTabInsideFields) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("esc.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[00:01]a\\b\tc\r\n");
+    f.close();
+    const ShowResult r = runShow({path});
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, line({"00:01.00", "5", "①", "a\\\\b\\tc", "5", ""}));
+}
+
+TEST(ScriptShowTest, UnreadableOrInvalidInputFailsWithOneLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    struct Case {
+        QStringList args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{dir.filePath("missing.txt")}, 1},
+        {{dir.path()}, 1},
+        {{scriptPath("utf8_invalid.txt")}, 1},
+        {{"--encoding", "utf8", scriptPath("lyrics_cp932.txt")}, 1},
+        {{"--encoding", "latin1", scriptPath("lyrics_utf8.txt")}, 2},
+        {{"--limit"}, 2},
+        {{}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ShowResult r = runShow(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+        EXPECT_TRUE(r.err.endsWith('\n'));
+    }
+}
