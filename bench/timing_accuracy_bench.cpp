@@ -91,7 +91,7 @@ void BM_RowLatenessOnTheRealTimer(benchmark::State& state) {
         const std::int64_t start = form.StartTime;
 
         QEventLoop loop;
-        QTimer::singleShot(seconds * 1000 + 300, &loop, &QEventLoop::quit);
+        QTimer::singleShot(seconds * 1000 + 1000, &loop, &QEventLoop::quit);
         loop.exec();
 
         // At the last tick: the reading the clock derives against the monotonic time elapsed,
@@ -101,6 +101,7 @@ void BM_RowLatenessOnTheRealTimer(benchmark::State& state) {
                                            form.TempoTime};
         const std::int64_t elapsed = now - start;
         state.counters["rows_fired"] = static_cast<double>(lateness.size());
+        state.counters["rows_due"] = rowCount;
         state.counters["late_median_ms"] = percentile(lateness, 0.5);
         state.counters["late_p99_ms"] = percentile(lateness, 0.99);
         state.counters["late_max_ms"] =
