@@ -1,0 +1,235 @@
+#include "delivery_fixture.h"
+
+using namespace lumicue;
+using namespace lumicue::testing;
+
+namespace {
+
+class ManualSendTest : public DeliveryFixture {
+protected:
+    void SetUp() override {
+        DeliveryFixture::SetUp();
+        chooseTarget();
+        platform.clearCalls();
+    }
+
+    QString lastSent() {
+        const auto texts = clipboardTexts();
+        return texts.empty() ? QStringLiteral("<nothing>") : texts.back();
+    }
+};
+
+TEST_F(ManualSendTest, OneTouchSendsTheRowAndWalksToTheNextRowWithText) {
+    setRows({{QStringLiteral("abc"), QStringLiteral("①")},
+             {QString(), QString()},
+             {QString(), QString()},
+             {QStringLiteral("def"), QStringLiteral("②")},
+             {QString(), QString()}});
+    main().SelectRow(0);
+
+    bool visibleDuringSend = true;
+    bool copyEnabledDuringSend = true, anEnabledDuringSend = false;
+    platform.onSleep = [&](std::int64_t) {
+        visibleDuringSend = main().isVisible();
+        copyEnabledDuringSend = ui().Btn_Copy->isEnabled() || ui().Btn_One->isEnabled() ||
+                                ui().Btn_Clear->isEnabled() || ui().Btn_CopyStart->isEnabled() ||
+                                ui().Btn_Count->isEnabled();
+        anEnabledDuringSend = ui().Btn_An->isEnabled();
+    };
+
+    struct Step {
+        QString sent;
+        int selectedAfter;
+    };
+    const Step steps[] = {
+        {QStringLiteral("♪① abc"), 3},
+        {QStringLiteral("♪② def"), 0}, // only empty rows follow: back to the first
+        {QStringLiteral("♪① abc"), 3},
+    };
+    for (const Step& step : steps) {
+        emit ui().Btn_One->clicked();
+        EXPECT_EQ(lastSent(), step.sent);
+        EXPECT_EQ(ui().LECopy->text(), step.sent);
+        EXPECT_EQ(main().SelectedRow(), step.selectedAfter);
+    }
+    EXPECT_FALSE(visibleDuringSend);
+    EXPECT_FALSE(copyEnabledDuringSend);
+    EXPECT_TRUE(anEnabledDuringSend);
+    EXPECT_TRUE(main().isVisible());
+    for (QWidget* button :
+         {ui().Btn_One, ui().Btn_Copy, ui().Btn_Clear, ui().Btn_CopyStart, ui().Btn_Count})
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    // Ctrl+V and Enter (the start-up setting) into the target, three times.
+    const auto keys = platform.callsOfKind("key");
+    EXPECT_EQ(keys.size(), 18u);
+    for (const auto& key : keys)
+        EXPECT_EQ(key.window, kTarget);
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+TEST_F(ManualSendTest, OutgoingTextOfTheCurrentRow) {
+    struct Case {
+        const char* name;
+        QString text, mark;
+        int selected; // -1: none
+        bool countMarkBox;
+        const char* lastCopy;
+        QString sent;
+    };
+    const Case cases[] = {
+        {"start-up settings", QStringLiteral("abc"), QStringLiteral("①"), 0, true, "",
+         QStringLiteral("♪① abc")},
+        {"count mark off", QStringLiteral("abc"), QStringLiteral("①"), 0, false, "",
+         QStringLiteral("♪ abc")},
+        {"no row selected", QStringLiteral("abc"), QStringLiteral("①"), -1, true, "",
+         QStringLiteral("♪① abc")},
+        {"repeat", QStringLiteral("abc"), QString(), 0, true, "♪ abc", QStringLiteral("♪ abc.")},
+        {"after a repeat", QStringLiteral("abc"), QString(), 0, true, "♪ abc.",
+         QStringLiteral("♪ abc")},
+        {"end mark", QStringLiteral("@"), QString(), 0, true, "", QStringLiteral("♪ @")},
+        {"empty text", QString(), QStringLiteral("③"), 0, true, "", QStringLiteral("♪③ ")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setRows({{c.text, c.mark}, {QStringLiteral("next"), QString()}});
+        main().SelectRow(c.selected);
+        ui().CheckBoxCountChar->setChecked(c.countMarkBox);
+        ui().LECopy->setText(QString::fromUtf8(c.lastCopy));
+        emit ui().Btn_One->clicked();
+        EXPECT_EQ(lastSent(), c.sent);
+        EXPECT_EQ(ui().LECopy->text(), c.sent);
+        EXPECT_EQ(main().SelectedRow(), 1);
+    }
+}
+
+TEST_F(ManualSendTest, DisplayOnlyRowIsSentByOneTouch) {
+    setRows({{QStringLiteral("見るだけ"), QString()}});
+    main().SetItemLV(0, 6, QStringLiteral("表示"));
+    emit ui().Btn_One->clicked();
+    EXPECT_EQ(lastSent(), QStringLiteral("♪ 見るだけ"));
+}
+
+TEST_F(ManualSendTest, FailedOneTouchReportsAndGivesTheWindowBack) {
+    setRows({{QStringLiteral("abc"), QString()}, {QStringLiteral("def"), QString()}});
+    platform.foregroundSwitchAllowed = false;
+    emit ui().Btn_One->clicked();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors.front().contains(QStringLiteral("送信できませんでした")));
+    EXPECT_TRUE(platform.callsOfKind("key").empty());
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_TRUE(ui().Btn_One->isEnabled());
+    EXPECT_TRUE(ui().Btn_Copy->isEnabled());
+}
+
+TEST_F(ManualSendTest, OneTouchAndCopyOnAnEmptyListDoNothing) {
+    setRows({});
+    emit ui().Btn_One->clicked();
+    emit ui().Btn_Copy->clicked();
+    EXPECT_TRUE(platform.calls().empty());
+    EXPECT_TRUE(ui().Btn_One->isEnabled());
+    EXPECT_TRUE(ui().LECopy->text().isEmpty());
+}
+
+TEST_F(ManualSendTest, CopyPutsPrefixAndTextOnTheClipboardAndMovesOn) {
+    setRows({{QStringLiteral("abc"), QStringLiteral("①")},
+             {QString(), QString()},
+             {QStringLiteral("def"), QString()}});
+    ui().LECopy->setText(QStringLiteral("♪ abc"));
+    struct Step {
+        int select;
+        QString copied;
+        int selectedAfter;
+    };
+    const Step steps[] = {
+        {0, QStringLiteral("♪ abc"), 1}, // no count mark, no repeat rule
+        {0, QStringLiteral("♪ abc"), 1},
+        {1, QStringLiteral("♪ "), 2}, // empty rows are not skipped
+        {2, QStringLiteral("♪ def"), 0},
+    };
+    for (const Step& step : steps) {
+        main().SelectRow(step.select);
+        emit ui().Btn_Copy->clicked();
+        EXPECT_EQ(lastSent(), step.copied);
+        EXPECT_EQ(ui().LECopy->text(), step.copied);
+        EXPECT_EQ(main().SelectedRow(), step.selectedAfter);
+    }
+    ui().CheckBoxPre->setChecked(false);
+    main().SelectRow(0);
+    emit ui().Btn_Copy->clicked();
+    EXPECT_EQ(lastSent(), QStringLiteral("abc"));
+    // Nothing goes to the target.
+    EXPECT_TRUE(platform.callsOfKind("key").empty());
+    EXPECT_TRUE(platform.callsOfKind("raise").empty());
+}
+
+TEST_F(ManualSendTest, CopyWithRefusedClipboardShowsTheReasonAndStays) {
+    setRows({{QStringLiteral("abc"), QString()}, {QStringLiteral("def"), QString()}});
+    main().SelectRow(0);
+    platform.clipboardError = u"クリップボードを開けません";
+    emit ui().Btn_Copy->clicked();
+    EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("クリップボードを開けません")});
+    EXPECT_EQ(main().SelectedRow(), 0);
+}
+
+TEST_F(ManualSendTest, CounterSendsTheParsedNumberThenCountsUp) {
+    struct Case {
+        const char* edit;
+        const char* sent;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"", "1", "2"},
+        {"007", "7", "8"},
+        {"abc", "1", "2"},
+        {"-1", "-1", "0"},
+        {"0x10", "16", "17"},
+        {" 41", "41", "42"},
+        {"2147483647", "2147483647", "2147483648"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        ui().EditCount->setText(QString::fromUtf8(c.edit));
+        emit ui().Btn_Count->clicked();
+        EXPECT_EQ(lastSent(), QString::fromUtf8(c.sent));
+        EXPECT_EQ(ui().EditCount->text(), QString::fromUtf8(c.after));
+    }
+    EXPECT_TRUE(ui().LECopy->text().isEmpty());
+
+    // A count that did not go out is offered again.
+    platform.foregroundSwitchAllowed = false;
+    platform.foreground = kOther;
+    ui().EditCount->setText(QStringLiteral("5"));
+    emit ui().Btn_Count->clicked();
+    EXPECT_EQ(ui().EditCount->text(), QStringLiteral("5"));
+    EXPECT_EQ(dialogs.errors.size(), 1);
+}
+
+TEST_F(ManualSendTest, GuidanceTextsGoOutUnchanged) {
+    setRows({{QStringLiteral("abc"), QStringLiteral("①")}, {QStringLiteral("def"), QString()}});
+    main().SelectRow(1);
+    ui().LECopy->setText(QStringLiteral("前の行"));
+    main().InfoText1 = QStringLiteral("ご視聴ありがとうございます");
+    main().InfoText2 = QStringLiteral("次は\n二曲目");
+    emit ui().Btn_An->clicked();
+    EXPECT_EQ(lastSent(), main().InfoText1);
+    emit ui().Btn_An2->clicked();
+    EXPECT_EQ(lastSent(), main().InfoText2);
+    EXPECT_EQ(ui().LECopy->text(), QStringLiteral("前の行"));
+    EXPECT_EQ(main().SelectedRow(), 1);
+    EXPECT_EQ(platform.callsOfKind("key").size(), 12u);
+}
+
+TEST_F(ManualSendTest, BackToPreparationEmptiesScriptAndList) {
+    setRows({{QStringLiteral("abc"), QString()}});
+    ui().Memo1->setPlainText(QStringLiteral("abc"));
+    emit ui().Btn_Start->clicked();
+    EXPECT_TRUE(ui().Memo1->toPlainText().isEmpty());
+    EXPECT_EQ(main().cueList().size(), 0);
+    EXPECT_EQ(ui().PageControl1->currentWidget(), ui().TabSheet1);
+    EXPECT_TRUE(ui().PageControl1->isTabVisible(0));
+    EXPECT_FALSE(ui().PageControl1->isTabVisible(1));
+    EXPECT_EQ(main().TargetWindow, kTarget);
+    EXPECT_TRUE(main().OutputOn);
+}
+
+} // namespace

@@ -1,0 +1,80 @@
+#include "delivery_fixture.h"
+
+using namespace lumicue;
+using namespace lumicue::testing;
+
+namespace {
+
+class OutputSwitchTest : public DeliveryFixture {};
+
+TEST_F(OutputSwitchTest, ClicksOnEitherPanelToggleTheSameState) {
+    const auto clickMain = [this] { emit ui().PanelOut->clicked(); };
+    // What the display panel's twin does on a click.
+    const auto clickTwin = [this] { main().PanelOutClick(); };
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool outputOn;
+        QString look;
+    };
+    const Step steps[] = {
+        {"main panel", clickMain, false, kOutputOffLook},
+        {"main panel again", clickMain, true, kOutputOnLook},
+        {"display panel", clickTwin, false, kOutputOffLook},
+        {"display panel again", clickTwin, true, kOutputOnLook},
+    };
+    chooseTarget();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        EXPECT_EQ(main().OutputOn, step.outputOn);
+        EXPECT_EQ(panels(), step.look);
+        // The switch touches nothing else.
+        EXPECT_EQ(main().TargetWindow, kTarget);
+        EXPECT_TRUE(targetButtonsEnabled());
+        EXPECT_TRUE(main().Timer2.isActive());
+    }
+}
+
+TEST_F(OutputSwitchTest, ClickWithoutTargetChangesNothing) {
+    const QString before = look(ui().PanelOut);
+    emit ui().PanelOut->clicked();
+    main().PanelOutClick();
+    EXPECT_FALSE(main().OutputOn);
+    EXPECT_EQ(look(ui().PanelOut), before);
+    EXPECT_EQ(ui().PanelOut->text(), QStringLiteral("表示"));
+}
+
+TEST_F(OutputSwitchTest, WatchdogDropsAClosedTargetInEitherOutputState) {
+    for (bool outputOn : {true, false}) {
+        SCOPED_TRACE(outputOn ? "output on" : "output off");
+        platform.addWindow(kTarget, u"showroom");
+        chooseTarget();
+        if (!outputOn)
+            main().PanelOutClick();
+
+        // A living target: nothing happens.
+        main().Timer2Timer();
+        EXPECT_EQ(main().TargetWindow, kTarget);
+        EXPECT_EQ(main().OutputOn, outputOn);
+        EXPECT_TRUE(main().Timer2.isActive());
+
+        platform.closeWindow(kTarget);
+        main().Timer2Timer();
+        EXPECT_EQ(main().TargetWindow, 0u);
+        EXPECT_FALSE(main().OutputOn);
+        EXPECT_FALSE(targetButtonsEnabled());
+        EXPECT_FALSE(main().Timer2.isActive());
+        EXPECT_EQ(panels(), kNoTargetLook);
+        EXPECT_TRUE(dialogs.errors.isEmpty());
+
+        // Stays stopped, and a click still changes nothing.
+        main().Timer2Timer();
+        main().PanelOutClick();
+        EXPECT_FALSE(main().Timer2.isActive());
+        EXPECT_FALSE(main().OutputOn);
+        EXPECT_EQ(panels(), kNoTargetLook);
+    }
+}
+
+} // namespace

@@ -1,0 +1,157 @@
+#include "delivery/title_filter.h"
+#include "delivery_fixture.h"
+
+using namespace lumicue;
+using namespace lumicue::testing;
+
+namespace {
+
+class TargetChoiceTest : public DeliveryFixture {
+protected:
+    void SetUp() override {
+        DeliveryFixture::SetUp();
+        platform.addWindow(50, u"");
+        platform.addWindow(51, u"ShowRoom (hidden)");
+        platform.addWindow(52, u"ｓｈｏｗｒｏｏｍ 全角");
+        platform.addWindow(53, u"ＳＨＯＷＲＯＯＭ 全角大文字");
+    }
+
+    static QStringList captions() {
+        QStringList out;
+        auto* list = FormList->controls().ListView1;
+        for (int i = 0; i < list->rowCount(); ++i)
+            out << list->item(i, 0)->text();
+        return out;
+    }
+
+    // Answers the dialog openings in turn; each step sees the dialog, then gives its result.
+    void answer(std::vector<std::function<int()>> steps) {
+        auto shared = std::make_shared<std::vector<std::function<int()>>>(std::move(steps));
+        dialogs.onModal = [shared, i = std::size_t{0}](QDialog&) mutable {
+            return i < shared->size() ? (*shared)[i++]() : int(TFormList::ResultCancel);
+        };
+    }
+};
+
+TEST_F(TargetChoiceTest, FirstOpeningListsTheFilteredTitlesAndOkChoosesTheRow) {
+    QString editAtOpen;
+    QStringList rowsAtOpen;
+    bool minimised = false, buttonsDuring = true, watchdogDuring = true;
+    QString panelsDuring;
+    answer({[&] {
+        editAtOpen = FormList->controls().EditWin->text();
+        rowsAtOpen = captions();
+        minimised = main().isMinimized();
+        buttonsDuring = targetButtonsEnabled();
+        watchdogDuring = main().Timer2.isActive();
+        panelsDuring = panels();
+        FormList->controls().ListView1->selectRow(0);
+        return int(TFormList::ResultOK);
+    }});
+    main().Btn_SelClick();
+
+    EXPECT_EQ(editAtOpen, QStringLiteral("SHOWROOM"));
+    EXPECT_EQ(rowsAtOpen, (QStringList{QStringLiteral("LIVE - SHOWROOM - BROWSER"),
+                                       QStringLiteral("SHOWROOM (HIDDEN)")}));
+    EXPECT_TRUE(minimised);
+    EXPECT_FALSE(buttonsDuring);
+    EXPECT_FALSE(watchdogDuring);
+    EXPECT_EQ(panelsDuring, kNoTargetLook);
+    EXPECT_TRUE(FormList->windowFlags() & Qt::WindowStaysOnTopHint);
+
+    EXPECT_EQ(main().TargetWindow, kTarget);
+    EXPECT_TRUE(main().OutputOn);
+    EXPECT_TRUE(targetButtonsEnabled());
+    EXPECT_TRUE(main().Timer2.isActive());
+    EXPECT_EQ(main().Timer2.interval(), 10000);
+    EXPECT_EQ(panels(), kOutputOnLook);
+    EXPECT_FALSE(main().isMinimized());
+    EXPECT_TRUE(main().windowFlags() & Qt::WindowStaysOnTopHint);
+    // Choosing does nothing to the target itself.
+    EXPECT_TRUE(platform.calls().empty());
+}
+
+TEST_F(TargetChoiceTest, RereadUpperCasesAndStoresTheFilter) {
+    QStringList rowsSecond, rowsThird, rowsFourth;
+    QString editSecond;
+    answer({
+        [] {
+            FormList->controls().EditWin->setText(QStringLiteral("ｓｈｏｗｒｏｏｍ"));
+            return int(TFormList::ResultReread);
+        },
+        [&] {
+            editSecond = FormList->controls().EditWin->text();
+            rowsSecond = captions();
+            FormList->controls().EditWin->setText(QStringLiteral("live"));
+            return int(TFormList::ResultReread);
+        },
+        [&] {
+            rowsThird = captions();
+            FormList->controls().EditWin->clear();
+            return int(TFormList::ResultReread);
+        },
+        [&] {
+            rowsFourth = captions();
+            return int(TFormList::ResultCancel);
+        },
+    });
+    main().Btn_SelClick();
+
+    EXPECT_EQ(editSecond, QStringLiteral("ＳＨＯＷＲＯＯＭ"));
+    // Full-width titles match in either letter case.
+    EXPECT_EQ(rowsSecond, (QStringList{QStringLiteral("ＳＨＯＷＲＯＯＭ 全角"),
+                                       QStringLiteral("ＳＨＯＷＲＯＯＭ 全角大文字")}));
+    EXPECT_EQ(rowsThird, QStringList{QStringLiteral("LIVE - SHOWROOM - BROWSER")});
+    EXPECT_TRUE(rowsFourth.isEmpty());
+    EXPECT_EQ(dialogs.modalCount, 4);
+    EXPECT_EQ(TitleFilter, QString());
+}
+
+TEST_F(TargetChoiceTest, TypedFilterWithoutRereadIsDropped) {
+    answer({[] {
+        FormList->controls().EditWin->setText(QStringLiteral("terminal"));
+        return int(TFormList::ResultCancel);
+    }});
+    main().Btn_SelClick();
+    QString editAtNextOpen;
+    answer({[&] {
+        editAtNextOpen = FormList->controls().EditWin->text();
+        return int(TFormList::ResultCancel);
+    }});
+    main().Btn_SelClick();
+    EXPECT_EQ(editAtNextOpen, QStringLiteral("SHOWROOM"));
+}
+
+TEST_F(TargetChoiceTest, CancelOrOkWithoutRowLeavesNoTarget) {
+    struct Case {
+        const char* name;
+        int result;
+    };
+    for (const Case& c :
+         {Case{"cancel", TFormList::ResultCancel}, Case{"ok without row", TFormList::ResultOK},
+          Case{"closed by the frame", -1}}) {
+        SCOPED_TRACE(c.name);
+        chooseTarget();
+        ASSERT_EQ(main().TargetWindow, kTarget);
+        platform::WindowHandle targetDuring = 0;
+        answer({[&] {
+            targetDuring = main().TargetWindow;
+            if (c.result < 0) {
+                FormList->reject();
+                return FormList->result();
+            }
+            return c.result;
+        }});
+        main().Btn_SelClick();
+
+        // The earlier choice holds while the dialog is open.
+        EXPECT_EQ(targetDuring, kTarget);
+        EXPECT_EQ(main().TargetWindow, 0u);
+        EXPECT_FALSE(main().OutputOn);
+        EXPECT_FALSE(targetButtonsEnabled());
+        EXPECT_FALSE(main().Timer2.isActive());
+        EXPECT_EQ(panels(), kNoTargetLook);
+    }
+}
+
+} // namespace
