@@ -270,10 +270,15 @@ struct ToolRun {
     QByteArray err;
 };
 
-// The converter beside the tests in the same build tree.
+// The built converter: given by the build when it says so, else beside the tests in the same
+// build tree.
 QString converterPath() {
+#ifdef LUMICUE_SCRIPT_BIN
+    return QStringLiteral(LUMICUE_SCRIPT_BIN);
+#else
     return QDir(QCoreApplication::applicationDirPath())
         .absoluteFilePath("../tools/lumicue-script/lumicue-script");
+#endif
 }
 
 ToolRun runConverter(const QStringList& args) {
