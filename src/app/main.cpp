@@ -1,4 +1,5 @@
 #include "app/app_dialogs.h"
+#include "app/first_paint_probe.h"
 #include "app/form_main.h"
 #include "app/forms.h"
 #include "platform/platform.h"
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
         auto platform = lumicue::platform::createNativePlatform();
         lumicue::AppDialogs dialogs;
         CreateForms(*platform, dialogs);
+        lumicue::exitAfterFirstPaintIfAsked(*FormMain);
         FormMain->show();
         app.exec();
         DestroyForms();

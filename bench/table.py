@@ -1,0 +1,72 @@
+#!/usr/bin/env python3
+"""Prints one Markdown table from Google Benchmark JSON files.
+
+Every benchmark gets a row with its time; where the project sets a budget the row shows the
+time as a share of it, and the start-up row shows lumicue against the bare Qt window measured
+in the same run. Ratios travel better than absolute times on noisy machines.
+"""
+import json
+import re
+import sys
+
+# (pattern on the benchmark name, budget in ms, what the budget stands for)
+BUDGETS = [
+    (r"[Ii]mport.*100000|[Ii]mport", 200.0, "import of 100 000 lines < 200 ms"),
+    (r"[Tt]ick", 1.0, "one tick < 1 ms (period 100 ms)"),
+    (r"[Ss]end.*[Oo]verhead|[Oo]verhead", 10.0, "send beyond its waits < 10 ms"),
+]
+TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
+
+
+def budget_for(name):
+    for pattern, limit, text in BUDGETS:
+        if re.search(pattern, name):
+            return limit, text
+    return None, ""
+
+
+def main(paths):
+    rows = []
+    context = None
+    for path in paths:
+        try:
+            with open(path, encoding="utf-8") as f:
+                data = json.load(f)
+        except (OSError, ValueError):
+            continue
+        context = context or data.get("context", {})
+        for b in data.get("benchmarks", []):
+            if b.get("run_type") == "aggregate" and b.get("aggregate_name") != "median":
+                continue
+            rows.append((path.rsplit("/", 1)[-1].removesuffix(".json"), b))
+
+    print("| program | benchmark | time | budget | share of budget / ratio |")
+    print("|---|---|---|---|---|")
+    for program, b in rows:
+        name = b["name"]
+        if b.get("error_occurred"):
+            print(f"| {program} | {name} | error: {b.get('error_message', '')} | | |")
+            continue
+        ms = b["real_time"] * TO_MS[b.get("time_unit", "ns")]
+        time_text = f"{ms:.3f} ms" if ms < 10 else f"{ms:.1f} ms"
+        if "time_ratio" in b:
+            print(f"| {program} | start-up to first paint | {b['lumicue_ms']:.0f} ms "
+                  f"(bare Qt {b['bare_ms']:.0f} ms) | within 1.5 × | "
+                  f"{b['time_ratio']:.2f} × |")
+            print(f"| {program} | resident memory at first paint | "
+                  f"{b['lumicue_rss_MB']:.1f} MB (bare Qt {b['bare_rss_MB']:.1f} MB) | "
+                  f"within 1.5 × | {b['rss_ratio']:.2f} × |")
+            continue
+        limit, text = budget_for(program + "/" + name)
+        share = f"{ms / limit:.1%}" if limit else ""
+        print(f"| {program} | {name} | {time_text} | {text} | {share} |")
+    if context:
+        print()
+        load = ", ".join(f"{x:.1f}" for x in context.get("load_avg", []))
+        print(f"Machine: {context.get('num_cpus', '?')} CPUs at "
+              f"{context.get('mhz_per_cpu', '?')} MHz, load average {load}; "
+              f"{context.get('date', '')}")
+
+
+if __name__ == "__main__":
+    main(sys.argv[1:])
