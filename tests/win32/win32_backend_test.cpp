@@ -421,6 +421,7 @@ void foregroundSwitchesBetweenOtherThreadsWindows(Platform& os) {
 
 void deliversJapaneseLineIntoTheTarget(Platform& os) {
     TargetApp target(u"Lumicue 配信テスト showroom");
+    TargetApp inFront(u"another program"); // shown last: holds the foreground when the send starts
     const std::vector<WindowHandle> found = matching(os, u"SHOWROOM");
     CHECK_EQ(found.size(), std::size_t{1});
     if (found.size() != 1)
@@ -434,6 +435,7 @@ void deliversJapaneseLineIntoTheTarget(Platform& os) {
     // Enter after the paste: the multi-line edit ends the line.
     CHECK_EQ(target.waitForEditText(line + u"\r\n"), line + u"\r\n");
     CHECK_EQ(readClipboard().value_or(u"<none>"), line);
+    CHECK_EQ(inFront.editText(), std::u16string());
 }
 
 void clipboardRoundTrip(Platform& os) {
