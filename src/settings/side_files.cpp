@@ -1,11 +1,38 @@
 #include "settings/side_files.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace lumicue {
 
+QString chooseSideFileDirectory(const QString& programFolder, bool programFolderReadOnly,
+                                const QString& xdgConfigHome, const QString& home) {
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // An installed program's folder is not its users' to write: their files live in the
+    // XDG configuration folder (a relative XDG_CONFIG_HOME is ignored, as the XDG rules say).
+    if (programFolderReadOnly) {
+        const QString base = !xdgConfigHome.isEmpty() && QDir::isAbsolutePath(xdgConfigHome)
+                                 ? xdgConfigHome
+                                 : home + QStringLiteral("/.config");
+        return QDir::cleanPath(base + QStringLiteral("/lumicue"));
+    }
+#else
+    Q_UNUSED(programFolderReadOnly);
+    Q_UNUSED(xdgConfigHome);
+    Q_UNUSED(home);
+#endif
+    return programFolder;
+}
+
 QString sideFileDirectory(const QString& programPath) {
-    return QFileInfo(programPath).absolutePath();
+    const QString folder = QFileInfo(programPath).absolutePath();
+    const QFileInfo info(folder);
+    const QString chosen =
+        chooseSideFileDirectory(folder, info.isDir() && !info.isWritable(),
+                                qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
+    if (chosen != folder)
+        QDir().mkpath(chosen); // so the settings can be written at the first close
+    return chosen;
 }
 
 QString programStem(const QString& programPath) {

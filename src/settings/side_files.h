@@ -10,6 +10,12 @@ namespace lumicue {
 // The one place that decides which folder holds the side files.
 QString sideFileDirectory(const QString& programPath);
 
+// The rule behind it: the program's folder, except on Linux when that folder exists and its
+// user cannot write it (an installed program): then $XDG_CONFIG_HOME/lumicue, or
+// ~/.config/lumicue.
+QString chooseSideFileDirectory(const QString& programFolder, bool programFolderReadOnly,
+                                const QString& xdgConfigHome, const QString& home);
+
 // The program's file name without its extension (the part from the last "." on).
 QString programStem(const QString& programPath);
 
