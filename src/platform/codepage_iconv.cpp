@@ -24,8 +24,12 @@ private:
     iconv_t cd_;
 };
 
-bool isHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool isLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool isHighSurrogate(char16_t c) {
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool isLowSurrogate(char16_t c) {
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 std::u16string decodeWith(Converter& conv, std::string_view bytes) {
     std::u16string out;
@@ -89,9 +93,83 @@ std::size_t cp932ByteCount(std::u16string_view text) {
     return total;
 }
 
+namespace {
+
+// Code page 932 is stateless with at most two bytes per character, so iconv is asked once for
+// every single byte and every lead/trail pair; decoding is then a lookup. Several times faster
+// than calling iconv over the text, with the very same results.
+struct Cp932Table {
+    static constexpr char16_t kLead = 0xFFFF;    // needs a trail byte
+    static constexpr char16_t kInvalid = 0xFFFE; // not a character of the code page
+    char16_t single[256];
+    char16_t pair[256][256]; // [lead][trail]; only rows of lead bytes are filled
+    bool valid = false;
+
+    Cp932Table() {
+        Converter conv("UTF-16LE", "CP932");
+        if (!conv.valid())
+            return;
+        valid = true;
+        const auto convert = [&](const char* in, size_t len, char16_t& out) -> int {
+            conv.reset();
+            char* inPtr = const_cast<char*>(in);
+            char16_t buffer[4];
+            char* outPtr = reinterpret_cast<char*>(buffer);
+            size_t outLeft = sizeof(buffer);
+            const size_t r = iconv(conv.get(), &inPtr, &len, &outPtr, &outLeft);
+            if (r == static_cast<size_t>(-1))
+                return errno;
+            if (sizeof(buffer) - outLeft != sizeof(char16_t))
+                return EILSEQ;
+            out = buffer[0];
+            return 0;
+        };
+        for (int b = 0; b < 256; ++b) {
+            const char in[1] = {static_cast<char>(b)};
+            char16_t out = 0;
+            const int err = convert(in, 1, out);
+            single[b] = err == 0 ? out : err == EINVAL ? kLead : kInvalid;
+            if (single[b] != kLead)
+                continue;
+            for (int t = 0; t < 256; ++t) {
+                const char two[2] = {static_cast<char>(b), static_cast<char>(t)};
+                pair[b][t] = convert(two, 2, out) == 0 ? out : kInvalid;
+            }
+        }
+    }
+};
+
+const Cp932Table& cp932Table() {
+    static const Cp932Table table;
+    return table;
+}
+
+} // namespace
+
 std::u16string decodeCp932(std::string_view bytes) {
-    thread_local Converter conv("UTF-16LE", "CP932");
-    return decodeWith(conv, bytes);
+    const Cp932Table& table = cp932Table();
+    if (!table.valid)
+        return std::u16string(bytes.size(), u'\uFFFD');
+    std::u16string out;
+    out.reserve(bytes.size());
+    const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t n = bytes.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const char16_t c = table.single[p[i]];
+        if (c == Cp932Table::kInvalid) {
+            out.push_back(u'\uFFFD');
+        } else if (c != Cp932Table::kLead) {
+            out.push_back(c);
+        } else if (i + 1 < n && table.pair[p[i]][p[i + 1]] != Cp932Table::kInvalid) {
+            out.push_back(table.pair[p[i]][p[i + 1]]);
+            ++i;
+        } else {
+            // A bad or missing trail byte: the lead byte alone is replaced, the next byte is
+            // read afresh.
+            out.push_back(u'\uFFFD');
+        }
+    }
+    return out;
 }
 
 std::u16string decodeAnsi(std::string_view bytes) {
