@@ -165,7 +165,8 @@ protected:
         std::string record;
     };
 
-    // Starts a target program and finds its window by its title, as the choice dialog does.
+    // Starts a target program and finds its window by its title, as the choice dialog does;
+    // then waits until it is on screen (without a manager a window is listed before it maps).
     Target startTarget(const std::u16string& title, bool recordEdits = false) {
         Target t;
         t.record = recordPath(std::to_string(targets_++) + ".txt");
@@ -179,10 +180,28 @@ protected:
                 for (const TopLevelWindow& w : platform_->enumerateWindows())
                     if (w.title == title)
                         t.window = w.handle;
-                return t.window != 0;
+                return t.window != 0 && viewable(t.window);
             },
-            10s);
+            15s);
         return t;
+    }
+
+    static bool viewable(WindowHandle window) {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        auto* r = xcb_get_window_attributes_reply(
+            c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window)), nullptr);
+        const bool result = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(r);
+        xcb_disconnect(c);
+        return result;
+    }
+
+    // For failure messages: what the backend lists.
+    std::string listing() {
+        std::string out = "listed windows:";
+        for (const TopLevelWindow& w : platform_->enumerateWindows())
+            out += " [" + std::to_string(w.handle) + " " + fromU16(w.title).toStdString() + "]";
+        return out;
     }
 
     bool waitForeground(WindowHandle window) {
@@ -226,7 +245,7 @@ protected:
 
 TEST_P(Delivery, LinesArriveInTheTargetWithTabAndEnterAsSet) {
     const Target target = startTarget(targetTitle);
-    ASSERT_NE(target.window, 0u) << "the target window was not listed by its title";
+    ASSERT_NE(target.window, 0u) << listing();
     EXPECT_TRUE(platform_->windowExists(target.window));
 
     // Manual send, Enter only (the start-up setting).
@@ -258,8 +277,8 @@ protected:
 TEST_F(X11WithWindowManager, ForegroundFollowsTheChosenWindowAmongSeveral) {
     const Target target = startTarget(targetTitle);
     const Target other = startTarget(u"端末 bystander");
-    ASSERT_NE(target.window, 0u);
-    ASSERT_NE(other.window, 0u);
+    ASSERT_NE(target.window, 0u) << listing();
+    ASSERT_NE(other.window, 0u) << listing();
     EXPECT_NE(target.window, other.window);
 
     for (WindowHandle w : {target.window, other.window, target.window}) {
@@ -278,8 +297,8 @@ TEST_F(X11WithWindowManager, ForegroundFollowsTheChosenWindowAmongSeveral) {
 TEST_F(X11WithWindowManager, SendToAClosedTargetPutsNoKeyIntoTheWindowInFront) {
     Target target = startTarget(targetTitle);
     const Target bystander = startTarget(u"端末 bystander", /*recordEdits=*/true);
-    ASSERT_NE(target.window, 0u);
-    ASSERT_NE(bystander.window, 0u);
+    ASSERT_NE(target.window, 0u) << listing();
+    ASSERT_NE(bystander.window, 0u) << listing();
 
     session_.stop(target.pid);
     ASSERT_TRUE(XSession::waitFor([&] { return !platform_->windowExists(target.window); }, 5s));
@@ -363,6 +382,17 @@ TEST_F(X11ServerOnly, ClipboardIsTakenBackAndOversizedTextsAreRefused) {
     auto still = client.read("UTF8_STRING");
     ASSERT_TRUE(still);
     EXPECT_EQ(still->bytes.size(), 3u << 20);
+}
+
+TEST_F(X11ServerOnly, LosingTheServerIsReportedAndShutdownDoesNotHang) {
+    ASSERT_EQ(platform_->setClipboardText(u"一行目"), std::nullopt);
+    session_.stopServer();
+    auto error = platform_->setClipboardText(u"二行目");
+    ASSERT_TRUE(error);
+    EXPECT_FALSE(error->empty());
+    EXPECT_TRUE(platform_->enumerateWindows().empty());
+    EXPECT_FALSE(platform_->windowExists(1));
+    platform_.reset(); // joins the clipboard thread; a hang here fails by the test's timeout
 }
 
 TEST(X11NoServer, EveryOperationFailsQuietlyAndTheClipboardSaysWhy) {

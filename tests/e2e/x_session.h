@@ -4,6 +4,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -49,6 +50,7 @@ public:
             return "Xvfb could not be started";
         }
         children_.push_back(pid);
+        server_ = pid;
         std::string number;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (std::chrono::steady_clock::now() < deadline) {
@@ -80,6 +82,8 @@ public:
         children_.push_back(pid);
         if (!waitFor([] { return windowManagerRunning(); }, std::chrono::seconds(10)))
             return "openbox did not come up";
+        if (!windowManagerManages())
+            return "openbox does not manage windows";
         return std::nullopt;
     }
 
@@ -108,6 +112,8 @@ public:
     }
 
     const std::string& display() const { return display_; }
+    // Ends the X server, as a crash or a logout would.
+    void stopServer() { stop(server_); }
 
     template <typename Condition>
     static bool waitFor(Condition condition, std::chrono::milliseconds timeout) {
@@ -122,24 +128,79 @@ public:
     }
 
 private:
+    // The manager is up once it lists the hints the backend uses (it sets its check window
+    // a little earlier than the list).
     static bool windowManagerRunning() {
         xcb_connection_t* c = xcb_connect(nullptr, nullptr);
         bool running = false;
         if (!xcb_connection_has_error(c)) {
             const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-            const char name[] = "_NET_SUPPORTING_WM_CHECK";
-            auto* atom =
-                xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, sizeof(name) - 1, name), nullptr);
-            if (atom && atom->atom != XCB_ATOM_NONE) {
-                auto* prop = xcb_get_property_reply(
-                    c, xcb_get_property(c, 0, root, atom->atom, XCB_ATOM_WINDOW, 0, 1), nullptr);
-                running = prop && xcb_get_property_value_length(prop) == 4;
-                std::free(prop);
+            const xcb_atom_t supported = atom(c, "_NET_SUPPORTED");
+            const xcb_atom_t active = atom(c, "_NET_ACTIVE_WINDOW");
+            auto* prop = xcb_get_property_reply(
+                c, xcb_get_property(c, 0, root, supported, XCB_ATOM_ATOM, 0, 4096), nullptr);
+            if (prop && prop->format == 32) {
+                auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(prop));
+                const int n = xcb_get_property_value_length(prop) / 4;
+                running =
+                    active != XCB_ATOM_NONE && std::find(atoms, atoms + n, active) != atoms + n;
             }
-            std::free(atom);
+            std::free(prop);
         }
         xcb_disconnect(c);
         return running;
+    }
+
+    // The manager announces itself before its startup has ended, and a window mapped in that
+    // gap can sit unmanaged until the next event reaches it. Map probe windows, a fresh one
+    // every half second, until one shows in the client list.
+    static bool windowManagerManages() {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(c)) {
+            xcb_disconnect(c);
+            return false;
+        }
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        const xcb_atom_t clientList = atom(c, "_NET_CLIENT_LIST");
+        std::vector<xcb_window_t> probes;
+        bool managed = false;
+        for (int attempt = 0; attempt < 20 && !managed; ++attempt) {
+            const xcb_window_t probe = xcb_generate_id(c);
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, screen->root, 0, 0, 10, 10, 0,
+                              XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+            xcb_map_window(c, probe);
+            xcb_flush(c);
+            probes.push_back(probe);
+            managed = waitFor(
+                [&] {
+                    auto* r = xcb_get_property_reply(
+                        c,
+                        xcb_get_property(c, 0, screen->root, clientList, XCB_ATOM_WINDOW, 0, 1024),
+                        nullptr);
+                    bool found = false;
+                    if (r && r->format == 32) {
+                        auto* w = static_cast<const xcb_window_t*>(xcb_get_property_value(r));
+                        const int n = xcb_get_property_value_length(r) / 4;
+                        found = std::find(w, w + n, probe) != w + n;
+                    }
+                    std::free(r);
+                    return found;
+                },
+                std::chrono::milliseconds(500));
+        }
+        for (xcb_window_t probe : probes)
+            xcb_destroy_window(c, probe);
+        xcb_flush(c);
+        xcb_disconnect(c);
+        return managed;
+    }
+
+    static xcb_atom_t atom(xcb_connection_t* c, const char* name) {
+        auto* r = xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t a = r ? r->atom : xcb_atom_t{XCB_ATOM_NONE};
+        std::free(r);
+        return a;
     }
 
     // fork + exec; keepFd stays open in the child (Xvfb writes its display number to it).
@@ -165,6 +226,7 @@ private:
     }
 
     std::vector<pid_t> children_;
+    pid_t server_ = 0;
     std::string display_;
     bool hadDisplay_ = false;
     std::string oldDisplay_;
