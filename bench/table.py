@@ -11,11 +11,18 @@ import sys
 
 # (pattern on the benchmark name, budget in ms, what the budget stands for)
 BUDGETS = [
-    (r"[Ii]mport.*100000|[Ii]mport", 200.0, "import of 100 000 lines < 200 ms"),
-    (r"[Tt]ick", 1.0, "one tick < 1 ms (period 100 ms)"),
-    (r"[Ss]end.*[Oo]verhead|[Oo]verhead", 10.0, "send beyond its waits < 10 ms"),
+    (r"^BM_Import", 200.0, "import of 100 000 lines < 200 ms"),
+    (r"^BM_(DecideTick|Tick_)", 1.0, "one tick well under 1 ms"),
+    (r"^BM_(InjectText|WindowSend|X11SendBeyondWaits)", 10.0, "send beyond its waits < 10 ms"),
 ]
+# Counters that only restate the run's size.
+QUIET = {"items_per_second", "bytes_per_second", "iterations"}
 TO_MS = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}
+
+
+# Fields every Google Benchmark entry carries; the rest are the benchmark's own counters.
+KNOWN_KEYS = {"family_index", "per_family_instance_index", "repetitions", "repetition_index",
+              "threads", "iterations", "real_time", "cpu_time"}
 
 
 def budget_for(name):
@@ -40,26 +47,29 @@ def main(paths):
                 continue
             rows.append((path.rsplit("/", 1)[-1].removesuffix(".json"), b))
 
-    print("| program | benchmark | time | budget | share of budget / ratio |")
-    print("|---|---|---|---|---|")
+    print("| program | benchmark | time | budget | share of budget / ratio | counters |")
+    print("|---|---|---|---|---|---|")
     for program, b in rows:
-        name = b["name"]
+        name = b["name"] + (f" ({b['label']})" if b.get("label") else "")
         if b.get("error_occurred"):
-            print(f"| {program} | {name} | error: {b.get('error_message', '')} | | |")
+            print(f"| {program} | {name} | error: {b.get('error_message', '')} | | | |")
             continue
         ms = b["real_time"] * TO_MS[b.get("time_unit", "ns")]
         time_text = f"{ms:.3f} ms" if ms < 10 else f"{ms:.1f} ms"
         if "time_ratio" in b:
             print(f"| {program} | start-up to first paint | {b['lumicue_ms']:.0f} ms "
                   f"(bare Qt {b['bare_ms']:.0f} ms) | within 1.5 × | "
-                  f"{b['time_ratio']:.2f} × |")
+                  f"{b['time_ratio']:.2f} × | |")
             print(f"| {program} | resident memory at first paint | "
                   f"{b['lumicue_rss_MB']:.1f} MB (bare Qt {b['bare_rss_MB']:.1f} MB) | "
-                  f"within 1.5 × | {b['rss_ratio']:.2f} × |")
+                  f"within 1.5 × | {b['rss_ratio']:.2f} × | |")
             continue
-        limit, text = budget_for(program + "/" + name)
+        limit, text = budget_for(b["name"])
         share = f"{ms / limit:.1%}" if limit else ""
-        print(f"| {program} | {name} | {time_text} | {text} | {share} |")
+        counters = ", ".join(f"{k}={v:.4g}" for k, v in b.items()
+                             if k not in KNOWN_KEYS and k not in QUIET
+                             and isinstance(v, (int, float)) and not isinstance(v, bool))
+        print(f"| {program} | {name} | {time_text} | {text} | {share} | {counters} |")
     if context:
         print()
         load = ", ".join(f"{x:.1f}" for x in context.get("load_avg", []))
