@@ -1,6 +1,8 @@
 // The main window as built: controls, captions, start states, menu, timers, views, fonts.
 
 #include "app/clickable_panel.h"
+#include "app/open_text_file_dialog.h"
+#include "cues/script_file.h"
 #include "lumicue_version.h"
 #include "support/gui_fixture.h"
 
@@ -278,4 +280,19 @@ TEST_F(MainWindowTest, JapaneseCaptionsRenderWithRealGlyphs) {
         }
     }
     EXPECT_GT(checkedChars, 100);
+}
+
+TEST_F(MainWindowTest, OpenDialogOffersTheThreeEncodingsFirstPreselected) {
+    OpenTextFileDialog dialog(&main(), QStringLiteral("Text files (*.txt)"), kOpenEncodingNames);
+    auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("EncodingCombo"));
+    ASSERT_NE(combo, nullptr);
+    QStringList items;
+    for (int i = 0; i < combo->count(); ++i)
+        items.append(combo->itemText(i));
+    EXPECT_EQ(items, QStringList({"UNICODE", "UTF8", "SHIFT-JIS"}));
+    EXPECT_EQ(dialog.encodingIndex(), 0);
+    combo->setCurrentIndex(2);
+    EXPECT_EQ(dialog.encodingIndex(), 2);
+    EXPECT_TRUE(dialog.nameFilters().front().startsWith("Text files (*.txt)"));
+    EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
 }
