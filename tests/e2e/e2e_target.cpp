@@ -2,7 +2,9 @@
 // Every submitted line and every TAB goes, one per line, to the record file.
 // With --edits, every change of the edit's text is recorded too ("EDIT <text>"), so a paste that
 // is never submitted still shows.
-// Usage: lumicue_e2e_target <window title> <record file> [--edits]
+// With --times, every entry starts with the moment it was recorded: milliseconds of the
+// system's monotonic clock (the one std::chrono::steady_clock reads), then a space.
+// Usage: lumicue_e2e_target <window title> <record file> [--edits] [--times]
 
 #include <QApplication>
 #include <QFile>
@@ -10,6 +12,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
+
+#include <chrono>
 
 namespace {
 
@@ -36,9 +40,17 @@ public:
     }
 
     void write(const QString& entry) {
-        file_.write((entry + '\n').toUtf8());
+        QString stamped = entry;
+        if (stampTimes)
+            stamped.prepend(QString::number(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::steady_clock::now().time_since_epoch())
+                                                .count()) +
+                            ' ');
+        file_.write((stamped + '\n').toUtf8());
         file_.flush();
     }
+
+    bool stampTimes = false;
 
 private:
     QLineEdit* edit_;
@@ -59,7 +71,9 @@ int main(int argc, char** argv) {
     layout->addWidget(edit);
     Recorder recorder(edit, QString::fromLocal8Bit(argv[2]));
     edit->installEventFilter(&recorder);
-    if (argc > 3 && QByteArray(argv[3]) == "--edits")
+    const QByteArrayList options(argv + 3, argv + argc);
+    recorder.stampTimes = options.contains("--times");
+    if (options.contains("--edits"))
         QObject::connect(edit, &QLineEdit::textChanged, &recorder,
                          [&recorder](const QString& text) { recorder.write("EDIT " + text); });
     window.resize(600, 120);

@@ -1,0 +1,219 @@
+// Lumicue's own windows and handlers deliver into a real program under Xvfb: a script is read
+// and imported, the target is chosen through the choice dialog, and "ワンタッチ" sends through
+// the X11 backend. Lumicue's windows stay offscreen; only the target programs are on the server.
+
+#include "delivery/form_list.h"
+#include "platform/platform.h"
+#include "support/gui_fixture.h"
+#include "ui_form_list.h"
+#include "x_session.h"
+
+#include <QFile>
+#include <QTableWidget>
+
+#include <filesystem>
+
+using namespace lumicue;
+using namespace lumicue::platform;
+using e2e::XSession;
+using namespace std::chrono_literals;
+
+namespace {
+
+std::vector<std::string> recorded(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    std::vector<std::string> lines;
+    for (const QByteArray& entry : f.readAll().split('\n'))
+        if (!entry.isEmpty())
+            lines.push_back(entry.toStdString());
+    return lines;
+}
+
+const char* const kTargetTitle = "Lumicue showroom 受信テスト";
+const char* const kBystanderTitle = "端末 bystander";
+const char* const kLine = "こんにちは、世界";
+
+class GuiDelivery : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (auto why = session_.start())
+            GTEST_SKIP() << "no X server could be started: " << *why;
+        auto why = session_.startWindowManager();
+        ASSERT_FALSE(why) << *why;
+        // The backend connects to the DISPLAY of this moment: the private server's.
+        platform_ = createNativePlatform();
+        dir_ = std::filesystem::temp_directory_path() /
+               ("lumicue-gui-e2e-" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+        CreateForms(*platform_, dialogs_);
+        forms_ = true;
+    }
+
+    void TearDown() override {
+        if (forms_)
+            DestroyForms();
+        platform_.reset();
+        if (!dir_.empty())
+            std::filesystem::remove_all(dir_);
+    }
+
+    Ui::TFormMain& ui() { return FormMain->controls(); }
+
+    struct Target {
+        pid_t pid = 0;
+        WindowHandle window = 0;
+        std::string record;
+    };
+
+    // Starts a recording program and waits until its window is listed and on screen.
+    Target startTarget(const char* title, bool recordEdits = false) {
+        Target t;
+        t.record = (dir_ / (std::to_string(targets_++) + ".txt")).string();
+        std::vector<std::string> argv = {LUMICUE_E2E_TARGET, title, t.record};
+        if (recordEdits)
+            argv.push_back("--edits");
+        t.pid = session_.launch(argv);
+        const std::u16string wanted = QString::fromUtf8(title).toStdU16String();
+        XSession::waitFor(
+            [&] {
+                for (const TopLevelWindow& w : platform_->enumerateWindows())
+                    if (w.title == wanted)
+                        t.window = w.handle;
+                return t.window != 0 && viewable(t.window);
+            },
+            15s);
+        return t;
+    }
+
+    static bool viewable(WindowHandle window) {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        auto* r = xcb_get_window_attributes_reply(
+            c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window)), nullptr);
+        const bool result = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(r);
+        xcb_disconnect(c);
+        return result;
+    }
+
+    // "読込" on a UTF-8 file, then the import into the cue list.
+    void importScript(const QByteArray& utf8) {
+        const QString path = QString::fromStdString((dir_ / "script.txt").string());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(utf8);
+        f.close();
+        dialogs_.nextOpenFile = OpenFileChoice{path, 1 /* UTF8 */};
+        ui().Btn_Read->click();
+        ui().Btn_CopyStart->click();
+    }
+
+    // "画面": the choice dialog answers by picking the one row offered, or cancels. Returns the
+    // captions the dialog offered.
+    QStringList chooseTarget(bool pick) {
+        QStringList offered;
+        dialogs_.onModal = [&offered, pick](QDialog&) {
+            QTableWidget* list = FormList->controls().ListView1;
+            for (int i = 0; i < list->rowCount(); ++i) {
+                offered.append(list->item(i, 0)->text());
+                if (pick && list->item(i, 0)->text().contains(QStringLiteral("SHOWROOM")))
+                    list->selectRow(i);
+            }
+            return int(pick ? TFormList::ResultOK : TFormList::ResultCancel);
+        };
+        ui().Btn_Sel->click();
+        dialogs_.onModal = nullptr;
+        return offered;
+    }
+
+    static std::vector<std::string> waitRecorded(const Target& t, std::size_t count) {
+        XSession::waitFor([&] { return recorded(t.record).size() >= count; }, 5s);
+        return recorded(t.record);
+    }
+
+    XSession session_;
+    std::unique_ptr<Platform> platform_;
+    lumicue::testing::ScriptedDialogs dialogs_;
+    std::filesystem::path dir_;
+    bool forms_ = false;
+    int targets_ = 0;
+};
+
+TEST_F(GuiDelivery, OneTouchDeliversTheLineAndItsRepeatWithTabAndEnterAsSet) {
+    const Target target = startTarget(kTargetTitle);
+    const Target bystander = startTarget(kBystanderTitle);
+    ASSERT_NE(target.window, 0u);
+    ASSERT_NE(bystander.window, 0u);
+    importScript(QByteArray("[00:01.00]") + kLine + "\n[00:03.00]二行目\n");
+    ASSERT_EQ(FormMain->cueList().size(), 2);
+
+    // Only the showroom window is offered; the bystander's title does not pass the filter.
+    EXPECT_EQ(chooseTarget(true), QStringList{QString::fromUtf8(kTargetTitle).toUpper()});
+    ASSERT_EQ(FormMain->TargetWindow, target.window);
+    ASSERT_TRUE(ui().Btn_One->isEnabled());
+
+    const std::string sent = std::string("♪① ") + kLine;
+    struct Press {
+        bool tab;
+        std::vector<std::string> arrives;
+    };
+    // The same row three times: the repeat gets "." so the site takes it; the next is plain.
+    const Press presses[] = {
+        {false, {"LINE " + sent}},
+        {true, {"TAB", "LINE " + sent + "."}},
+        {false, {"LINE " + sent}},
+    };
+    std::vector<std::string> expected;
+    for (const Press& press : presses) {
+        SCOPED_TRACE(press.arrives.back());
+        FormMain->SelectRow(0);
+        ui().CheckBoxTAB->setChecked(press.tab);
+        ui().Btn_One->click();
+        expected.insert(expected.end(), press.arrives.begin(), press.arrives.end());
+        EXPECT_EQ(waitRecorded(target, expected.size()), expected);
+        EXPECT_EQ(FormMain->SelectedRow(), 1); // walked on to the next row
+        EXPECT_TRUE(FormMain->isVisible());
+    }
+    EXPECT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join(u'\n').toStdString();
+    EXPECT_EQ(platform_->foregroundWindow(), target.window);
+    EXPECT_EQ(recorded(bystander.record), std::vector<std::string>());
+}
+
+TEST_F(GuiDelivery, OneTouchToAClosedTargetPutsNoKeyIntoTheWindowInFront) {
+    const Target target = startTarget(kTargetTitle);
+    const Target bystander = startTarget(kBystanderTitle, /*recordEdits=*/true);
+    ASSERT_NE(target.window, 0u);
+    ASSERT_NE(bystander.window, 0u);
+    importScript(QByteArray("[00:01.00]") + kLine + "\n");
+    chooseTarget(true);
+    ASSERT_EQ(FormMain->TargetWindow, target.window);
+
+    session_.stop(target.pid);
+    ASSERT_TRUE(XSession::waitFor([&] { return !platform_->windowExists(target.window); }, 5s));
+    platform_->raiseWindow(bystander.window);
+    platform_->setForegroundWindowEx(bystander.window);
+    ASSERT_TRUE(
+        XSession::waitFor([&] { return platform_->foregroundWindow() == bystander.window; }, 5s));
+    // Pressed before the 10 s watchdog has noticed: the send itself must refuse.
+    ASSERT_TRUE(ui().Btn_One->isEnabled());
+    ui().Btn_One->click();
+    ASSERT_EQ(dialogs_.errors.size(), 1);
+    EXPECT_TRUE(dialogs_.errors.front().startsWith(QStringLiteral("送信できませんでした")))
+        << dialogs_.errors.front().toStdString();
+    std::this_thread::sleep_for(500ms); // time for a stray paste or key to land
+    EXPECT_EQ(recorded(bystander.record), std::vector<std::string>());
+    EXPECT_TRUE(FormMain->isVisible());
+
+    // The bystander does take keys from the front: with the choice cancelled, the fixed
+    // phrase goes to whatever window is in front, and it arrives there.
+    chooseTarget(false);
+    ASSERT_EQ(FormMain->TargetWindow, 0u);
+    ui().EditKao->setText(QStringLiteral("(^^)"));
+    ui().ButtonSendKao->click();
+    const std::vector<std::string> control = waitRecorded(bystander, 3);
+    EXPECT_EQ(control, (std::vector<std::string>{"EDIT (^^)", "LINE (^^)", "EDIT "}));
+    EXPECT_EQ(dialogs_.errors.size(), 1);
+}
+
+} // namespace
