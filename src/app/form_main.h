@@ -108,7 +108,8 @@ public:
     // Both output panels take the look for the current target and output state.
     void UpdateOutputPanels();
     // One send with the waits of the manual sends or of the playback clock.
-    bool deliverText(const QString& text, bool fromClock);
+    // A manual send shows its failure at once unless the caller takes the reason to show later.
+    bool deliverText(const QString& text, bool fromClock, QString* failureReason = nullptr);
     void setTargetButtonsEnabled(bool enabled);
     // Set when a line of the playback clock missed the target; cleared by the next good send
     // and by a new target choice.

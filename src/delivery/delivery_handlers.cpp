@@ -86,7 +86,7 @@ void TFormMain::Btn_SelClick() {
     UpdateOutputPanels();
 }
 
-bool TFormMain::deliverText(const QString& text, bool fromClock) {
+bool TFormMain::deliverText(const QString& text, bool fromClock, QString* failureReason) {
     lumicue::InjectionHooks hooks;
     hooks.pump = pumpMessages;
     hooks.tabChecked = [this] { return ui->CheckBoxTAB->isChecked(); };
@@ -107,6 +107,8 @@ bool TFormMain::deliverText(const QString& text, bool fromClock) {
         ui->LECopy->setText(QStringLiteral("未送信: %1 / %2").arg(result.reason, text));
         UndeliveredMark = true;
         UpdateOutputPanels();
+    } else if (failureReason) {
+        *failureReason = result.reason;
     } else {
         dlg.showError(this, QStringLiteral("送信できませんでした。\n%1").arg(result.reason));
     }
@@ -136,6 +138,7 @@ void TFormMain::Btn_OneClick() {
 
     const int current = std::max(SelectedRow(), 0);
     ui->ListView1->scrollTo(cueModel.index(current, 0));
+    const QString previousCopy = ui->LECopy->text();
     const lumicue::OutgoingOptions options{ui->CheckBoxPre->isChecked(), ui->LEPre->text(),
                                            ui->CheckBoxCountChar->isChecked()};
     const QString text =
@@ -157,13 +160,21 @@ void TFormMain::Btn_OneClick() {
     }
 
     pumpMessages();
-    SendText(text);
+    QString failure;
+    const bool delivered = deliverText(text, false, &failure);
     show();
     for (QWidget* button : {ui->Btn_Clear, ui->Btn_Copy, ui->Btn_CopyStart})
         button->setEnabled(true);
     if (TargetWindow != 0) {
         ui->Btn_One->setEnabled(true);
         ui->Btn_Count->setEnabled(true);
+    }
+    if (!delivered) {
+        // Nothing reached the audience: the same row goes next, and the repeat rule keeps
+        // comparing with the last line that was really sent.
+        SelectRow(current);
+        ui->LECopy->setText(previousCopy);
+        dlg.showError(this, QStringLiteral("送信できませんでした。\n%1").arg(failure));
     }
 }
 

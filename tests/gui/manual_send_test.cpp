@@ -111,9 +111,17 @@ TEST_F(ManualSendTest, DisplayOnlyRowIsSentByOneTouch) {
 
 TEST_F(ManualSendTest, FailedOneTouchReportsAndGivesTheWindowBack) {
     setRows({{QStringLiteral("abc"), QString()}, {QStringLiteral("def"), QString()}});
+    ui().LECopy->setText(QStringLiteral("♪ 前の行"));
     platform.foregroundSwitchAllowed = false;
+    bool visibleAtError = false;
+    dialogs.onError = [&](const QString&) { visibleAtError = main().isVisible(); };
     emit ui().Btn_One->clicked();
     ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(visibleAtError);
+    // The row that did not go out is still the next one, and the repeat rule still compares
+    // with the last line that did.
+    EXPECT_EQ(main().SelectedRow(), 0);
+    EXPECT_EQ(ui().LECopy->text(), QStringLiteral("♪ 前の行"));
     EXPECT_TRUE(dialogs.errors.front().contains(QStringLiteral("送信できませんでした")));
     EXPECT_TRUE(platform.callsOfKind("key").empty());
     EXPECT_TRUE(main().isVisible());

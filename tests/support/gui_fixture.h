@@ -15,7 +15,11 @@ namespace lumicue::testing {
 
 class ScriptedDialogs : public AppDialogs {
 public:
-    void showError(QWidget*, const QString& text) override { errors.append(text); }
+    void showError(QWidget*, const QString& text) override {
+        errors.append(text);
+        if (onError)
+            onError(text);
+    }
     void showInformation(QWidget*, const QString& text) override { informations.append(text); }
     int runModal(QDialog& dialog) override {
         ++modalCount;
@@ -29,6 +33,8 @@ public:
     }
 
     QStringList errors;
+    // Runs while the error box would be open, to look at the windows behind it.
+    std::function<void(const QString&)> onError;
     QStringList informations;
     int modalCount = 0;
     // Fills in the dialog's controls and returns its result; the default answers Cancel.
