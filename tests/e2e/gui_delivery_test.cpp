@@ -127,6 +127,8 @@ protected:
         return offered;
     }
 
+    void closeTargetBehindBystander(Target& bystander);
+
     static std::vector<std::string> waitRecorded(const Target& t, std::size_t count) {
         XSession::waitFor([&] { return recorded(t.record).size() >= count; }, 5s);
         return recorded(t.record);
@@ -180,9 +182,11 @@ TEST_F(GuiDelivery, OneTouchDeliversTheLineAndItsRepeatWithTabAndEnterAsSet) {
     EXPECT_EQ(recorded(bystander.record), std::vector<std::string>());
 }
 
-TEST_F(GuiDelivery, OneTouchToAClosedTargetPutsNoKeyIntoTheWindowInFront) {
+// A script line, the showroom window chosen and then closed, and a bystander that records
+// every edit in front.
+void GuiDelivery::closeTargetBehindBystander(Target& bystander) {
     const Target target = startTarget(kTargetTitle);
-    const Target bystander = startTarget(kBystanderTitle, /*recordEdits=*/true);
+    bystander = startTarget(kBystanderTitle, /*recordEdits=*/true);
     ASSERT_NE(target.window, 0u);
     ASSERT_NE(bystander.window, 0u);
     importScript(QByteArray("[00:01.00]") + kLine + "\n");
@@ -195,8 +199,13 @@ TEST_F(GuiDelivery, OneTouchToAClosedTargetPutsNoKeyIntoTheWindowInFront) {
     platform_->setForegroundWindowEx(bystander.window);
     ASSERT_TRUE(
         XSession::waitFor([&] { return platform_->foregroundWindow() == bystander.window; }, 5s));
-    // Pressed before the 10 s watchdog has noticed: the send itself must refuse.
     ASSERT_TRUE(ui().Btn_One->isEnabled());
+}
+
+TEST_F(GuiDelivery, OneTouchToAClosedTargetPutsNoKeyIntoTheWindowInFront) {
+    Target bystander;
+    ASSERT_NO_FATAL_FAILURE(closeTargetBehindBystander(bystander));
+    // Pressed before the 10 s watchdog has noticed: the send itself must refuse.
     ui().Btn_One->click();
     ASSERT_EQ(dialogs_.errors.size(), 1);
     EXPECT_TRUE(dialogs_.errors.front().startsWith(QStringLiteral("送信できませんでした")))
@@ -214,6 +223,21 @@ TEST_F(GuiDelivery, OneTouchToAClosedTargetPutsNoKeyIntoTheWindowInFront) {
     const std::vector<std::string> control = waitRecorded(bystander, 3);
     EXPECT_EQ(control, (std::vector<std::string>{"EDIT (^^)", "LINE (^^)", "EDIT "}));
     EXPECT_EQ(dialogs_.errors.size(), 1);
+}
+
+// Disabled while it fails: when the watchdog comes due inside the press's own event pump, it
+// drops the closed target before SendText reads it, and the line with Enter goes to the
+// window in front as if no target had been chosen.
+TEST_F(GuiDelivery,
+       DISABLED_OneTouchAsTheWatchdogDropsTheClosedTargetPutsNoKeyIntoTheWindowInFront) {
+    Target bystander;
+    ASSERT_NO_FATAL_FAILURE(closeTargetBehindBystander(bystander));
+    FormMain->Timer2.start(1); // due at the press's first pump
+    std::this_thread::sleep_for(20ms);
+    ui().Btn_One->click();
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(recorded(bystander.record), std::vector<std::string>());
+    EXPECT_FALSE(dialogs_.errors.isEmpty()) << "the user must learn the line did not go out";
 }
 
 } // namespace
