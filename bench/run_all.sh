@@ -8,10 +8,15 @@ build=${1:-$root/build-bench}
 cd "$root"
 
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DLUMICUE_BUILD_TESTS=OFF
+    cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
 mapfile -t benches < <(ls bench/*_bench.cpp | xargs -n1 basename | sed 's/\.cpp$//')
-cmake --build "$build" --target lumicue "${benches[@]}"
+# The X11 send benchmark delivers into the end-to-end tests' target program.
+extra=()
+if ninja -C "$build" -t targets all | grep '^tests/e2e/lumicue_e2e_target:' >/dev/null; then
+    extra+=(lumicue_e2e_target)
+fi
+cmake --build "$build" --target lumicue "${benches[@]}" "${extra[@]}"
 
 xvfb_pid=
 if [ -z "${DISPLAY:-}" ]; then

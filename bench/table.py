@@ -55,7 +55,8 @@ def main(paths):
             print(f"| {program} | {name} | error: {b.get('error_message', '')} | | | |")
             continue
         ms = b["real_time"] * TO_MS[b.get("time_unit", "ns")]
-        time_text = f"{ms:.3f} ms" if ms < 10 else f"{ms:.1f} ms"
+        time_text = (f"{ms * 1000:.1f} µs" if ms < 0.1 else
+                     f"{ms:.3f} ms" if ms < 10 else f"{ms:.1f} ms")
         if "time_ratio" in b:
             print(f"| {program} | start-up to first paint | {b['lumicue_ms']:.0f} ms "
                   f"(bare Qt {b['bare_ms']:.0f} ms) | within 1.5 × | "
