@@ -109,7 +109,10 @@ public:
     void UpdateOutputPanels();
     // One send with the waits of the manual sends or of the playback clock.
     // A manual send shows its failure at once unless the caller takes the reason to show later.
-    bool deliverText(const QString& text, bool fromClock, QString* failureReason = nullptr);
+    // The target is passed in, read when the command began: a watchdog tick in an earlier pump
+    // must not turn a send meant for a closed target into a send to whatever window is in front.
+    bool deliverText(lumicue::platform::WindowHandle target, const QString& text, bool fromClock,
+                     QString* failureReason = nullptr);
     void setTargetButtonsEnabled(bool enabled);
     // Set when a line of the playback clock missed the target; cleared by the next good send
     // and by a new target choice.

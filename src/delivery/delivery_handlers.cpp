@@ -86,14 +86,15 @@ void TFormMain::Btn_SelClick() {
     UpdateOutputPanels();
 }
 
-bool TFormMain::deliverText(const QString& text, bool fromClock, QString* failureReason) {
+bool TFormMain::deliverText(WindowHandle target, const QString& text, bool fromClock,
+                            QString* failureReason) {
     lumicue::InjectionHooks hooks;
     hooks.pump = pumpMessages;
     hooks.tabChecked = [this] { return ui->CheckBoxTAB->isChecked(); };
     hooks.enterChecked = [this] { return ui->CheckBoxEnter->isChecked(); };
     hooks.setForeground = [this](WindowHandle window) { SetForegroundWindowEx(window); };
     const auto result = lumicue::injectText(
-        plat, TargetWindow, text, fromClock ? lumicue::kSendTextTimeWaits : lumicue::kSendTextWaits,
+        plat, target, text, fromClock ? lumicue::kSendTextTimeWaits : lumicue::kSendTextWaits,
         hooks);
     if (result.delivered()) {
         if (UndeliveredMark) {
@@ -116,11 +117,11 @@ bool TFormMain::deliverText(const QString& text, bool fromClock, QString* failur
 }
 
 bool TFormMain::SendText(const QString& text) {
-    return deliverText(text, false);
+    return deliverText(TargetWindow, text, false);
 }
 
 bool TFormMain::SendTextTime(const QString& text) {
-    return deliverText(text, true);
+    return deliverText(TargetWindow, text, true);
 }
 
 void TFormMain::SetForegroundWindowEx(WindowHandle window) {
@@ -130,6 +131,7 @@ void TFormMain::SetForegroundWindowEx(WindowHandle window) {
 void TFormMain::Btn_OneClick() {
     if (cueModel.isEmpty())
         return;
+    const WindowHandle target = TargetWindow;
     for (QWidget* button :
          {ui->Btn_Clear, ui->Btn_Copy, ui->Btn_CopyStart, ui->Btn_One, ui->Btn_Count})
         button->setEnabled(false);
@@ -161,7 +163,7 @@ void TFormMain::Btn_OneClick() {
 
     pumpMessages();
     QString failure;
-    const bool delivered = deliverText(text, false, &failure);
+    const bool delivered = deliverText(target, text, false, &failure);
     show();
     for (QWidget* button : {ui->Btn_Clear, ui->Btn_Copy, ui->Btn_CopyStart})
         button->setEnabled(true);

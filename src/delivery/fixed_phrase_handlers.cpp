@@ -13,9 +13,10 @@ void TFormMain::ComboBox2Change() {
 }
 
 void TFormMain::ButtonSendKaoClick() {
+    const lumicue::platform::WindowHandle target = TargetWindow;
     QCoreApplication::processEvents();
     hide();
-    const bool delivered = SendText(ui->EditKao->text());
+    const bool delivered = deliverText(target, ui->EditKao->text(), false);
     // A phrase that did not go out stays prepared, so the next press sends it again.
     if (delivered && ui->CheckBoxNext->isChecked()) {
         ui->ComboBox2->setCurrentIndex(

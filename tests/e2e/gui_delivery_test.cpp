@@ -225,11 +225,9 @@ TEST_F(GuiDelivery, OneTouchToAClosedTargetPutsNoKeyIntoTheWindowInFront) {
     EXPECT_EQ(dialogs_.errors.size(), 1);
 }
 
-// Disabled while it fails: when the watchdog comes due inside the press's own event pump, it
-// drops the closed target before SendText reads it, and the line with Enter goes to the
-// window in front as if no target had been chosen.
-TEST_F(GuiDelivery,
-       DISABLED_OneTouchAsTheWatchdogDropsTheClosedTargetPutsNoKeyIntoTheWindowInFront) {
+// The watchdog comes due inside the press's own event pump and drops the closed target before
+// the send starts; the send must still treat the line as meant for that target.
+TEST_F(GuiDelivery, OneTouchAsTheWatchdogDropsTheClosedTargetPutsNoKeyIntoTheWindowInFront) {
     Target bystander;
     ASSERT_NO_FATAL_FAILURE(closeTargetBehindBystander(bystander));
     FormMain->Timer2.start(1); // due at the press's first pump

@@ -1,5 +1,8 @@
 #include "delivery_fixture.h"
 
+#include <QTest>
+#include <functional>
+
 using namespace lumicue;
 using namespace lumicue::testing;
 
@@ -127,6 +130,35 @@ TEST_F(ManualSendTest, FailedOneTouchReportsAndGivesTheWindowBack) {
     EXPECT_TRUE(main().isVisible());
     EXPECT_TRUE(ui().Btn_One->isEnabled());
     EXPECT_TRUE(ui().Btn_Copy->isEnabled());
+}
+
+// The watchdog may drop a closed target in the pump that starts a press; the line was meant for
+// that target, so it must not go to the window in front as a send without target would.
+TEST_F(ManualSendTest, WatchdogInThePressPumpDoesNotTurnTheSendIntoOneWithoutTarget) {
+    const std::pair<const char*, std::function<void()>> presses[] = {
+        {"one-touch", [this] { emit ui().Btn_One->clicked(); }},
+        {"fixed phrase", [this] { emit ui().ButtonSendKao->clicked(); }},
+    };
+    for (const auto& [name, press] : presses) {
+        if (!platform.windowExists(kTarget))
+            platform.addWindow(kTarget, u"Live - showroom - Browser");
+        chooseTarget();
+        setRows({{QStringLiteral("abc"), QString()}});
+        ui().EditKao->setText(QStringLiteral("(^^)"));
+        const auto target = main().TargetWindow;
+        platform.addWindow(0x999, u"bystander");
+        platform.closeWindow(target);
+        platform.foreground = 0x999;
+        platform.clearCalls();
+        dialogs.errors.clear();
+        main().Timer2.start(1);
+        QTest::qSleep(20);
+        press();
+        EXPECT_EQ(main().TargetWindow, 0u) << name << ": the watchdog ran inside the press";
+        EXPECT_TRUE(platform.callsOfKind("key").empty()) << name;
+        EXPECT_EQ(dialogs.errors.size(), 1) << name;
+        platform.closeWindow(0x999);
+    }
 }
 
 TEST_F(ManualSendTest, OneTouchAndCopyOnAnEmptyListDoNothing) {
