@@ -1,9 +1,8 @@
 #include "cues/form_cut.h"
 
+#include "app/window_placement.h"
 #include "ui_form_cut.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QShowEvent>
 
 TFormCut::TFormCut(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormCut>()) {
@@ -15,11 +14,7 @@ TFormCut::TFormCut(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::T
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = geometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centerOnPrimaryScreen(*this);
 }
 
 TFormCut::~TFormCut() = default;

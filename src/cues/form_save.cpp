@@ -1,9 +1,8 @@
 #include "cues/form_save.h"
 
+#include "app/window_placement.h"
 #include "ui_form_save.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QShowEvent>
 
 TFormSave::TFormSave(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormSave>()) {
@@ -22,9 +21,5 @@ void TFormSave::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centerOnPrimaryScreen(*this);
 }

@@ -1,9 +1,8 @@
 #include "playback/form_shift.h"
 
+#include "app/window_placement.h"
 #include "ui_form_shift.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QShowEvent>
 
 TFormShift::TFormShift(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormShift>()) {
@@ -25,9 +24,5 @@ void TFormShift::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (event->spontaneous())
         return;
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect frame = frameGeometry();
-        frame.moveCenter(screen->availableGeometry().center());
-        move(frame.topLeft());
-    }
+    centerOnPrimaryScreen(*this);
 }
