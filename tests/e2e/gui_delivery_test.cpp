@@ -3,10 +3,9 @@
 // the X11 backend. Lumicue's windows stay offscreen; only the target programs are on the server.
 
 #include "delivery/form_list.h"
+#include "lumicue_on_x.h"
 #include "platform/platform.h"
-#include "support/gui_fixture.h"
 #include "ui_form_list.h"
-#include "x_session.h"
 
 #include <QFile>
 #include <QTableWidget>
@@ -35,32 +34,8 @@ const char* const kTargetTitle = "Lumicue showroom 受信テスト";
 const char* const kBystanderTitle = "端末 bystander";
 const char* const kLine = "こんにちは、世界";
 
-class GuiDelivery : public ::testing::Test {
+class GuiDelivery : public e2e::LumicueOnX {
 protected:
-    void SetUp() override {
-        if (auto why = session_.start())
-            GTEST_SKIP() << "no X server could be started: " << *why;
-        auto why = session_.startWindowManager();
-        ASSERT_FALSE(why) << *why;
-        // The backend connects to the DISPLAY of this moment: the private server's.
-        platform_ = createNativePlatform();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("lumicue-gui-e2e-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        CreateForms(*platform_, dialogs_);
-        forms_ = true;
-    }
-
-    void TearDown() override {
-        if (forms_)
-            DestroyForms();
-        platform_.reset();
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
-    }
-
-    Ui::TFormMain& ui() { return FormMain->controls(); }
-
     struct Target {
         pid_t pid = 0;
         WindowHandle window = 0;
@@ -78,9 +53,7 @@ protected:
         const std::u16string wanted = QString::fromUtf8(title).toStdU16String();
         XSession::waitFor(
             [&] {
-                for (const TopLevelWindow& w : platform_->enumerateWindows())
-                    if (w.title == wanted)
-                        t.window = w.handle;
+                t.window = windowTitled(wanted);
                 return t.window != 0 && viewable(t.window);
             },
             15s);
@@ -134,11 +107,6 @@ protected:
         return recorded(t.record);
     }
 
-    XSession session_;
-    std::unique_ptr<Platform> platform_;
-    lumicue::testing::ScriptedDialogs dialogs_;
-    std::filesystem::path dir_;
-    bool forms_ = false;
     int targets_ = 0;
 };
 

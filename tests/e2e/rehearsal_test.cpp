@@ -5,11 +5,10 @@
 #include "app/clickable_panel.h"
 #include "delivery/form_list.h"
 #include "delivery/injection.h"
+#include "lumicue_on_x.h"
 #include "platform/platform.h"
 #include "playback/time_text.h"
-#include "support/gui_fixture.h"
 #include "ui_form_list.h"
-#include "x_session.h"
 
 #include <QFile>
 #include <QPlainTextEdit>
@@ -44,38 +43,7 @@ std::vector<Arrival> arrivals(const std::string& path) {
     return out;
 }
 
-class Rehearsal : public ::testing::Test {
-protected:
-    void SetUp() override {
-        if (auto why = session_.start())
-            GTEST_SKIP() << "no X server could be started: " << *why;
-        auto why = session_.startWindowManager();
-        ASSERT_FALSE(why) << *why;
-        // The backend connects to the DISPLAY of this moment: the private server's.
-        platform_ = createNativePlatform();
-        dir_ = std::filesystem::temp_directory_path() /
-               ("lumicue-rehearsal-e2e-" + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        CreateForms(*platform_, dialogs_);
-        forms_ = true;
-    }
-
-    void TearDown() override {
-        if (forms_)
-            DestroyForms();
-        platform_.reset();
-        if (!dir_.empty())
-            std::filesystem::remove_all(dir_);
-    }
-
-    Ui::TFormMain& ui() { return FormMain->controls(); }
-
-    XSession session_;
-    std::unique_ptr<Platform> platform_;
-    lumicue::testing::ScriptedDialogs dialogs_;
-    std::filesystem::path dir_;
-    bool forms_ = false;
-};
+class Rehearsal : public e2e::LumicueOnX {};
 
 TEST_F(Rehearsal, StampedRowsPlayIntoTheTargetInOrderAndNeverEarly) {
     const std::string record = (dir_ / "target.txt").string();
@@ -84,9 +52,7 @@ TEST_F(Rehearsal, StampedRowsPlayIntoTheTargetInOrderAndNeverEarly) {
     WindowHandle target = 0;
     XSession::waitFor(
         [&] {
-            for (const TopLevelWindow& w : platform_->enumerateWindows())
-                if (w.title == QString::fromUtf8(title).toStdU16String())
-                    target = w.handle;
+            target = windowTitled(QString::fromUtf8(title).toStdU16String());
             return target != 0;
         },
         15s);
