@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMainWindow>
 #include <QProcess>
 #include <algorithm>
@@ -54,7 +55,7 @@ QString lumicuePath() {
 // iteration time is lumicue's; the counters hold the medians and their ratios.
 void BM_StartupToFirstPaint(benchmark::State& state) {
     const QString self = QCoreApplication::applicationFilePath();
-    std::vector<double> appMs, bareMs, appRss, bareRss;
+    std::vector<double> appMs, bareMs, appRss, bareRss, textMs;
     bool bareFirst = true;
     for (auto _ : state) {
         std::optional<Launch> bare, app;
@@ -64,19 +65,24 @@ void BM_StartupToFirstPaint(benchmark::State& state) {
         if (!bareFirst)
             bare = launch(self, {"--bare-window"});
         bareFirst = !bareFirst;
-        if (!app || !bare) {
+        const auto text = launch(self, {"--bare-window", "--japanese-caption"});
+        if (!app || !bare || !text) {
             state.SkipWithError("a program did not report its first paint (no display?)");
             return;
         }
         state.SetIterationTime(app->ms / 1000.0);
         appMs.push_back(app->ms);
         bareMs.push_back(bare->ms);
+        textMs.push_back(text->ms);
         appRss.push_back(app->rssMb);
         bareRss.push_back(bare->rssMb);
     }
     state.counters["lumicue_ms"] = median(appMs);
     state.counters["bare_ms"] = median(bareMs);
     state.counters["time_ratio"] = median(appMs) / median(bareMs);
+    // A second floor that draws one Japanese caption: what the font system alone costs.
+    state.counters["text_floor_ms"] = median(textMs);
+    state.counters["time_ratio_text_floor"] = median(appMs) / median(textMs);
     state.counters["lumicue_rss_MB"] = median(appRss);
     state.counters["bare_rss_MB"] = median(bareRss);
     state.counters["rss_ratio"] = median(appRss) / median(bareRss);
@@ -91,6 +97,8 @@ int main(int argc, char** argv) {
         QApplication app(argc, argv);
         QMainWindow window;
         window.resize(620, 400);
+        if (argc > 2 && QByteArray(argv[2]) == "--japanese-caption")
+            window.setCentralWidget(new QLabel(QStringLiteral("ルミキュー 準備完了"), &window));
         lumicue::exitAfterFirstPaintIfAsked(window);
         window.show();
         return app.exec();

@@ -61,6 +61,10 @@ def main(paths):
             print(f"| {program} | start-up to first paint | {b['lumicue_ms']:.0f} ms "
                   f"(bare Qt {b['bare_ms']:.0f} ms) | within 1.5 × | "
                   f"{b['time_ratio']:.2f} × | |")
+            if "time_ratio_text_floor" in b:
+                print(f"| {program} | start-up, against a bare window drawing one Japanese "
+                      f"caption | {b['lumicue_ms']:.0f} ms (that floor {b['text_floor_ms']:.0f} ms)"
+                      f" | | {b['time_ratio_text_floor']:.2f} × | |")
             print(f"| {program} | resident memory at first paint | "
                   f"{b['lumicue_rss_MB']:.1f} MB (bare Qt {b['bare_rss_MB']:.1f} MB) | "
                   f"within 1.5 × | {b['rss_ratio']:.2f} × | |")
