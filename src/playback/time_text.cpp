@@ -57,10 +57,12 @@ std::optional<std::int64_t> parseTimeOfDay(const QString& s) {
 } // namespace
 
 QString ValueToTimeText(std::int64_t milliseconds) {
-    const std::int64_t v = std::llabs(milliseconds);
-    const std::int64_t minutes = (v / 60000) % 60;
-    const std::int64_t seconds = (v / 1000) % 60;
-    const std::int64_t millis = v % 1000;
+    // Magnitude taken unsigned: negating the most negative value would overflow.
+    const std::uint64_t v = milliseconds < 0 ? 0 - static_cast<std::uint64_t>(milliseconds)
+                                             : static_cast<std::uint64_t>(milliseconds);
+    const auto minutes = static_cast<int>((v / 60000) % 60);
+    const auto seconds = static_cast<int>((v / 1000) % 60);
+    const auto millis = static_cast<int>(v % 1000);
     const QString full = QStringLiteral("%1:%2.%3")
                              .arg(minutes, 2, 10, QChar(u'0'))
                              .arg(seconds, 2, 10, QChar(u'0'))

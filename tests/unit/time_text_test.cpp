@@ -1,6 +1,7 @@
 #include "playback/time_text.h"
 
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace lumicue;
 
@@ -10,8 +11,16 @@ TEST(TimeTextTest, ValueToTimeText) {
         const char* text;
     };
     const Case cases[] = {
-        {83459, "01:23.45"},   {3725990, "02:05.99"}, {0, "00:00.00"},
-        {3600000, "00:00.00"}, {59999, "00:59.99"},   {100, "00:00.10"},
+        {83459, "01:23.45"},
+        {3725990, "02:05.99"},
+        {0, "00:00.00"},
+        {3600000, "00:00.00"},
+        {59999, "00:59.99"},
+        {100, "00:00.10"},
+        // Negative values are written by their magnitude, the extremes included.
+        {-300, "00:00.30"},
+        {std::numeric_limits<std::int64_t>::min(), "12:55.80"},
+        {std::numeric_limits<std::int64_t>::max(), "12:55.80"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ValueToTimeText(c.ms), QString::fromUtf8(c.text)) << c.ms;
