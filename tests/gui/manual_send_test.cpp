@@ -78,6 +78,7 @@ TEST_F(ManualSendTest, OutgoingTextOfTheCurrentRow) {
         bool countMarkBox;
         const char* lastCopy;
         QString sent;
+        int selectedAfter = 1;
     };
     const Case cases[] = {
         {"start-up settings", QStringLiteral("abc"), QStringLiteral("①"), 0, true, "",
@@ -91,6 +92,8 @@ TEST_F(ManualSendTest, OutgoingTextOfTheCurrentRow) {
          QStringLiteral("♪ abc")},
         {"end mark", QStringLiteral("@"), QString(), 0, true, "", QStringLiteral("♪ @")},
         {"empty text", QString(), QStringLiteral("③"), 0, true, "", QStringLiteral("♪③ ")},
+        {"last row", QStringLiteral("abc"), QStringLiteral("①"), 1, true, "",
+         QStringLiteral("♪ next"), 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -101,7 +104,7 @@ TEST_F(ManualSendTest, OutgoingTextOfTheCurrentRow) {
         emit ui().Btn_One->clicked();
         EXPECT_EQ(lastSent(), c.sent);
         EXPECT_EQ(ui().LECopy->text(), c.sent);
-        EXPECT_EQ(main().SelectedRow(), 1);
+        EXPECT_EQ(main().SelectedRow(), c.selectedAfter);
     }
 }
 
@@ -185,6 +188,7 @@ TEST_F(ManualSendTest, CopyPutsPrefixAndTextOnTheClipboardAndMovesOn) {
         {0, QStringLiteral("♪ abc"), 1},
         {1, QStringLiteral("♪ "), 2}, // empty rows are not skipped
         {2, QStringLiteral("♪ def"), 0},
+        {-1, QStringLiteral("♪ abc"), 1}, // no row selected: the first row
     };
     for (const Step& step : steps) {
         main().SelectRow(step.select);

@@ -45,6 +45,43 @@ TEST_F(OutputSwitchTest, ClickWithoutTargetChangesNothing) {
     EXPECT_EQ(ui().PanelOut->text(), QStringLiteral("表示"));
 }
 
+// Only the playback clock heeds the switch: every manual send still reaches the target.
+TEST_F(OutputSwitchTest, ManualSendsGoToTheTargetWithOutputOff) {
+    chooseTarget();
+    emit ui().PanelOut->clicked();
+    ASSERT_FALSE(main().OutputOn);
+    setRows({{QStringLiteral("abc"), QStringLiteral("①")}});
+    main().InfoText1 = QStringLiteral("案内その1");
+    main().InfoText2 = QStringLiteral("案内その2");
+    ui().EditCount->setText(QStringLiteral("3"));
+    ui().EditKao->setText(QStringLiteral("(^^)/"));
+    const struct {
+        const char* name;
+        QAbstractButton* button;
+        QString sent;
+    } presses[] = {
+        {"one-touch", ui().Btn_One, QStringLiteral("♪① abc")},
+        {"counter", ui().Btn_Count, QStringLiteral("3")},
+        {"guidance 1", ui().Btn_An, QStringLiteral("案内その1")},
+        {"guidance 2", ui().Btn_An2, QStringLiteral("案内その2")},
+        {"fixed phrase", ui().ButtonSendKao, QStringLiteral("(^^)/")},
+    };
+    for (const auto& press : presses) {
+        SCOPED_TRACE(press.name);
+        platform.foreground = kOther;
+        platform.clearCalls();
+        emit press.button->clicked();
+        EXPECT_EQ(clipboardTexts(), std::vector<QString>{press.sent});
+        const auto keys = platform.callsOfKind("key");
+        EXPECT_EQ(keys.size(), 6u); // Ctrl+V, then Enter
+        for (const auto& key : keys)
+            EXPECT_EQ(key.window, kTarget);
+    }
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_FALSE(main().OutputOn);
+    EXPECT_EQ(panels(), kOutputOffLook);
+}
+
 TEST_F(OutputSwitchTest, WatchdogDropsAClosedTargetInEitherOutputState) {
     for (bool outputOn : {true, false}) {
         SCOPED_TRACE(outputOn ? "output on" : "output off");
