@@ -28,6 +28,7 @@ TFormDisplay::TFormDisplay(lumicue::platform::Platform& platform, QWidget* paren
     BtnTempoSlow = ui->BtnTempoSlow;
     BtnTempoFast = ui->BtnTempoFast;
     Btn_Out = ui->Btn_Out;
+    PanelOut->setColors(Qt::white, Qt::black); // the no-target look until output is chosen
     PanelTime->setColors(Qt::white, Qt::black);
 
     Timer1.setObjectName(QStringLiteral("Timer1"));

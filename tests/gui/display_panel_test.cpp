@@ -77,6 +77,9 @@ TEST_F(DisplayPanelTest, WindowIsAFixedHeightTopmostStripOfItsOwn) {
     // The delivery side finds the twin output panel by name.
     EXPECT_EQ(panel().findChild<ClickablePanel*>("PanelOut"), panel().PanelOut);
     EXPECT_EQ(panel().PanelOut->text(), "表示");
+    EXPECT_EQ(panel().PanelOut->palette().color(QPalette::Window), QColor(Qt::white));
+    EXPECT_EQ(panel().PanelTime->text(), "HH:MM.SS");
+    EXPECT_EQ(panel().PanelTime->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_FALSE(panel().Timer1.isActive());
     EXPECT_EQ(panel().Timer1.interval(), 15000);
 }
@@ -234,6 +237,7 @@ TEST_F(DisplayPanelTest, PlaybackInDisplayModeShowsLinesAndClosesAfterTheLastRow
 // The real modal loop: ticks and clicks arrive through the event loop, and the panel's own
 // close path ends it without deadlock.
 TEST_F(DisplayPanelTest, RealModalLoopKeepsTicksGoingAndEnds) {
+    main().move(150, 60);
     main().cueList().resetRows({row("00:01.00", "one"), row("00:09.00", "two")});
     main().PanelTimeClick();
     main().SelectRow(0);
@@ -254,7 +258,65 @@ TEST_F(DisplayPanelTest, RealModalLoopKeepsTicksGoingAndEnds) {
     EXPECT_FALSE(panel().isVisible());
     EXPECT_FALSE(main().Running);
     EXPECT_FALSE(main().DisplayMode);
+    EXPECT_EQ(main().pos(), QPoint(150, 60));
     EXPECT_EQ(panel().EditText1->text(), "one");
+}
+
+TEST_F(DisplayPanelTest, StartWithTheClockStoppedStillOpensThePanel) {
+    main().cueList().resetRows({row("00:01.00", "one")});
+    main().SelectRow(0);
+    main().controls().CheckBoxDisplay->setChecked(true);
+    dialogs.onModal = [&](QDialog& dialog) {
+        EXPECT_TRUE(main().DisplayMode);
+        EXPECT_TRUE(main().Running);
+        EXPECT_FALSE(main().Timer1.isActive()); // no tick moves the panel's clock
+        panel().Btn_Out->click();
+        return dialog.result();
+    };
+    main().ButtonStartClick();
+    EXPECT_EQ(dialogs.modalCount, 1);
+    EXPECT_EQ(panel().PanelTime->text(), "HH:MM.SS");
+    EXPECT_TRUE(platform.callsOfKind("clipboard").empty());
+}
+
+TEST_F(DisplayPanelTest, CloseBoxWithTheClockStoppedLeavesThePanelUp) {
+    main().move(150, 60);
+    bool closeRefused = false;
+    bool upAfterClose = false;
+    dialogs.onModal = [&](QDialog& dialog) {
+        QTimer::singleShot(0, &dialog, [&] {
+            closeRefused = !panel().close();
+            QCoreApplication::processEvents();
+            upAfterClose = panel().isVisible() && !panel().Timer1.isActive();
+            panel().Btn_Out->click(); // still goes back
+        });
+        return dialog.exec();
+    };
+    main().controls().Btn_Out->click();
+    EXPECT_TRUE(closeRefused);
+    EXPECT_TRUE(upAfterClose);
+    EXPECT_FALSE(panel().isVisible());
+    EXPECT_FALSE(main().DisplayMode);
+    EXPECT_EQ(main().pos(), QPoint(150, 60));
+}
+
+TEST_F(DisplayPanelTest, CloseTimerArmedBeforeTheShowingClosesThePanel) {
+    main().cueList().resetRows({row("00:01.00", "@")});
+    main().PanelTimeClick();
+    main().SelectRow(0);
+    main().ButtonStartClick();
+    tick(); // the end mark stops playback and arms the close timer
+    ASSERT_TRUE(panel().Timer1.isActive());
+    QSignalSpy finished(&panel(), &QDialog::finished);
+    dialogs.onModal = [&](QDialog& dialog) {
+        EXPECT_EQ(finished.count(), 0);
+        panel().Timer1Timer();
+        EXPECT_EQ(finished.count(), 1);
+        return dialog.result();
+    };
+    main().controls().Btn_Out->click();
+    EXPECT_EQ(dialogs.modalCount, 1);
+    EXPECT_FALSE(panel().Timer1.isActive());
 }
 
 TEST_F(DisplayPanelTest, OutputPanelTwinSwitchesTheSameOutput) {
