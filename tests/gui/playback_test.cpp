@@ -354,6 +354,75 @@ TEST_F(PlaybackTest, StartWithTheClockStoppedFiresNothing) {
     EXPECT_TRUE(sent().isEmpty());
 }
 
+TEST_F(PlaybackTest, StartWhilePlayingMovesPlaybackToTheChosenRow) {
+    struct Case {
+        const char* what;
+        int select; // -1: nothing selected
+        QStringList sent;
+        int cueIndex;
+    };
+    const Case cases[] = {
+        {"another row", 3, {"a", "b", "d"}, 4},
+        // Back to the top: every row whose time has passed fires again, one per tick.
+        {"nothing selected", -1, {"a", "b", "a", "b"}, 3},
+        {"row without time", 2, {"a", "b", "a", "b"}, 3},
+    };
+    for (const auto& c : cases) {
+        platform.clearCalls();
+        main().Timer1.stop();
+        ui().LECopy->clear();
+        chooseTarget();
+        setRows({row("00:01.00", "a"), row("00:02.00", "b"), row("", "c"), row("00:30.00", "d"),
+                 row("00:40.00", "e")});
+        startOn(0);
+        for (int i = 0; i < 40 && sent().size() < 2; ++i)
+            tick();
+        ASSERT_EQ(sent(), (QStringList{"a", "b"})) << c.what;
+
+        main().SelectRow(c.select);
+        main().ButtonStartClick();
+        tick();
+        if (c.select == 3)
+            EXPECT_EQ(clock(), "00:30.10") << c.what; // the clock jumped to the row's time
+        tick();
+        tick();
+        EXPECT_EQ(sent(), c.sent) << c.what;
+        EXPECT_EQ(main().CueIndex, c.cueIndex) << c.what;
+        EXPECT_TRUE(main().Running) << c.what;
+        EXPECT_TRUE(main().Timer1.isActive()) << c.what;
+    }
+}
+
+TEST_F(PlaybackTest, TempoChangeWithTheClockStoppedIsForgottenAtTheNextStart) {
+    main().Btn_TempoUpClick();
+    main().Btn_TempoUpClick();
+    main().PanelTimeClick();
+    tick(1'000);
+    EXPECT_EQ(clock(), "00:01.00");
+    EXPECT_EQ(background(ui().PanelTime), QColor(Qt::white));
+}
+
+TEST_F(PlaybackTest, TimeSetOnTheEndMarkMakesItComeDue) {
+    chooseTarget();
+    setRows({row("00:01.00", "a"), row("99:99.99", "@")});
+    main().PanelTimeClick();
+    tick(2'000);
+    main().SelectRow(1);
+    main().ButtonTimeSetClick();
+    EXPECT_EQ(main().cueList().row(1).time, "00:02.00");
+
+    main().SelectRow(0);
+    main().ButtonStartClick();
+    for (int i = 0; i < 30 && main().Running; ++i)
+        tick();
+    EXPECT_FALSE(main().Running);
+    EXPECT_FALSE(main().Timer1.isActive());
+    EXPECT_EQ(sent(), QStringList{"a"});
+    EXPECT_EQ(clock(), "00:00.00");
+    // The panel's clock keeps the reading at which the end mark came due.
+    EXPECT_GE(FormDisplay->PanelTime->text(), "00:02.00");
+}
+
 TEST_F(PlaybackTest, TimeSetStampsTheClockTextAndWalksToTheNextRowWithText) {
     setRows({row("", "a"), row("", ""), row("", "c"), row("", "")});
     main().SelectRow(0);
