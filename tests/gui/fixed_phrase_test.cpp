@@ -91,6 +91,7 @@ TEST_F(FixedPhraseTest, PickingAHeading) {
     };
     const Case cases[] = {
         {"repeated_heading.def", {"A", "B", "A"}, 2, {"A1", "A2"}},
+        {"repeated_heading.def", {"A", "B", "A"}, 0, {"A1", "A2"}},
         {"empty_lines.def", {"A", "B"}, 0, {"A1", "", "A3", ""}},
         {"heading_without_phrases.def", {"A", "Empty", "C"}, 1, {}},
         {"before_heading.def", {"A"}, 0, {"A1"}},
