@@ -173,9 +173,11 @@ void TFormMain::Btn_OneClick() {
     }
     if (!delivered) {
         // Nothing reached the audience: the same row goes next, and the repeat rule keeps
-        // comparing with the last line that was really sent.
+        // comparing with the last line that was really sent. A line the clock fired during the
+        // press is newer than both and stays.
         SelectRow(current);
-        ui->LECopy->setText(previousCopy);
+        if (ui->LECopy->text() == text)
+            ui->LECopy->setText(previousCopy);
         dlg.showError(this, QStringLiteral("送信できませんでした。\n%1").arg(failure));
     }
 }

@@ -1,7 +1,9 @@
 #include "delivery_fixture.h"
 
 #include <QTest>
+#include <QTimer>
 #include <functional>
+#include <utility>
 
 using namespace lumicue;
 using namespace lumicue::testing;
@@ -133,6 +135,31 @@ TEST_F(ManualSendTest, FailedOneTouchReportsAndGivesTheWindowBack) {
     EXPECT_TRUE(main().isVisible());
     EXPECT_TRUE(ui().Btn_One->isEnabled());
     EXPECT_TRUE(ui().Btn_Copy->isEnabled());
+}
+
+// A clock line fired inside the press's pumps is the last line shown; the failed press must not
+// put the older text back over it (nor over the clock's own miss notice).
+TEST_F(ManualSendTest, FailedOneTouchKeepsALineTheClockFiredMeanwhile) {
+    setRows({{QStringLiteral("abc"), QString()}, {QStringLiteral("def"), QString()}});
+    main().SelectRow(0);
+    ui().LECopy->setText(QStringLiteral("♪ 前の行"));
+    platform.foregroundSwitchAllowed = false;
+    bool ticked = false;
+    // The walk's first selection comes after the press composed its line: the clock fires at the
+    // pump that follows it.
+    const auto connection = QObject::connect(
+        ui().ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, &main(), [&] {
+            if (!std::exchange(ticked, true))
+                QTimer::singleShot(0, &main(),
+                                   [this] { main().SendTextTime(QStringLiteral("♪ 時計の行")); });
+        });
+    emit ui().Btn_One->clicked();
+    QObject::disconnect(connection);
+    ASSERT_TRUE(ticked);
+    EXPECT_EQ(ui().LECopy->text(),
+              QStringLiteral("未送信: 送信先のウィンドウが前面にありません / ♪ 時計の行"));
+    EXPECT_EQ(main().SelectedRow(), 0);
+    EXPECT_EQ(dialogs.errors.size(), 1);
 }
 
 // The watchdog may drop a closed target in the pump that starts a press; the line was meant for
