@@ -2,8 +2,14 @@
 
 #include "app/clickable_panel.h"
 #include "app/open_text_file_dialog.h"
+#include "cues/form_cut.h"
+#include "cues/form_save.h"
 #include "cues/script_file.h"
+#include "delivery/form_list.h"
+#include "delivery/title_filter.h"
+#include "display/form_display.h"
 #include "lumicue_version.h"
+#include "playback/form_shift.h"
 #include "support/gui_fixture.h"
 
 #include <QAccessible>
@@ -295,4 +301,56 @@ TEST_F(MainWindowTest, OpenDialogOffersTheThreeEncodingsFirstPreselected) {
     EXPECT_EQ(dialog.encodingIndex(), 2);
     EXPECT_TRUE(dialog.nameFilters().front().startsWith("Text files (*.txt)"));
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
+}
+
+TEST_F(MainWindowTest, StartUpStateAndTheOtherFiveWindowsHidden) {
+    // Made afresh over a changed filter: creation itself must set the start values.
+    DestroyForms();
+    TitleFilter = QStringLiteral("OTHER");
+    CreateForms(platform, dialogs);
+
+    EXPECT_EQ(TitleFilter, QStringLiteral("SHOWROOM"));
+    EXPECT_TRUE(main().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(main().FirstShow);
+    EXPECT_EQ(main().SaveFileName, QString());
+    EXPECT_FALSE(main().Running);
+    EXPECT_EQ(main().StartTime, 0);
+    EXPECT_EQ(main().TempoTime, 0);
+    EXPECT_EQ(main().CueIndex, 0);
+    EXPECT_EQ(main().CountIndex, 1);
+    EXPECT_FALSE(main().DisplayMode);
+    EXPECT_EQ(main().TargetWindow, 0u);
+    EXPECT_FALSE(main().OutputOn);
+
+    const std::pair<QWidget*, const char*> windows[] = {
+        {FormCut, "分割指定"},   {FormList, "ウィンドウ選択"}, {FormSave, "ファイル保存"},
+        {FormDisplay, "パネル"}, {FormShift, "一括シフト"},
+    };
+    for (const auto& [window, caption] : windows) {
+        ASSERT_NE(window, nullptr) << caption;
+        EXPECT_EQ(window->windowTitle(), QString::fromUtf8(caption));
+        EXPECT_FALSE(window->isVisible()) << caption;
+    }
+}
+
+TEST_F(MainWindowTest, PhraseListRowsAreSetUpOnTheFirstShowingOnly) {
+    QComboBox* boxes[] = {ui().ComboBox1, ui().ComboBox2};
+    for (QComboBox* box : boxes)
+        EXPECT_TRUE(box->styleSheet().isEmpty()) << "set before the first showing";
+    main().show();
+    EXPECT_FALSE(main().FirstShow);
+    QAbstractItemDelegate* delegates[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FALSE(boxes[i]->styleSheet().isEmpty());
+        delegates[i] = boxes[i]->itemDelegate();
+    }
+    // The later showings (the main window hides and returns around sends) change nothing.
+    for (QComboBox* box : boxes)
+        box->setStyleSheet(QString());
+    main().hide();
+    main().show();
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_TRUE(boxes[i]->styleSheet().isEmpty());
+        EXPECT_EQ(boxes[i]->itemDelegate(), delegates[i]);
+    }
 }
