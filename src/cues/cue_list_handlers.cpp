@@ -7,6 +7,7 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QTextDocument>
 
 using lumicue::CueListModel;
 
@@ -87,7 +88,12 @@ void TFormMain::Btn_ClearClick() {
 }
 
 void TFormMain::Btn_CopyStartClick() {
-    const QString text = ui->Memo1->toPlainText();
+    // Not toPlainText(): it also turns no-break spaces into plain ones, which the trim would
+    // then drop. Only the document's block and line separators become line breaks.
+    QString text = ui->Memo1->document()->toRawText();
+    for (QChar& c : text)
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = u'\n';
     if (text.isEmpty())
         return;
     ClearCountChar();

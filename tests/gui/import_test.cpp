@@ -126,6 +126,27 @@ TEST_F(ImportTest, EmptyMemoDoesNothing) {
     EXPECT_TRUE(inPreparationView());
 }
 
+TEST_F(ImportTest, MemoTextReachesTheRowsUnchangedBetweenLineBreaks) {
+    struct Case {
+        const char* what;
+        QString memo;
+        QStringList texts;
+    };
+    const Case cases[] = {
+        // No-break spaces are text, not blanks: kept inside and at the ends.
+        {"no-break spaces", "[00:01]a\u00A0b\n\u00A0c\u00A0", {"a\u00A0b", "\u00A0c\u00A0"}},
+        {"break typed as a line separator", "a\u2028b", {"a", "b"}},
+        {"empty line kept", "a\n\nb", {"a", "", "b"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        main().cueList().clear();
+        main().ShowPreparationView();
+        importText(c.memo);
+        EXPECT_EQ(column(1), c.texts);
+    }
+}
+
 TEST_F(ImportTest, ResetRenumbersAndRefreshesCounts) {
     importText("[00:01]aaaa\n[00:02]bb\n[00:03]cc\n");
     main().SetItemLV(1, 4, ""); // time cleared: the mark stays until renumbering
