@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTemporaryDir>
 
 using namespace lumicue;
@@ -140,7 +141,9 @@ TEST_F(Saving, FailedWriteShowsTheErrorAndLeavesTheFile) {
     writeBytes(blocker, "x");
     const QString names[] = {QString(), dir.filePath("missing/song.txt"), blocker + "/song.txt"};
     for (const QString& name : names) {
+        ui().Memo1->setPlainText("[00:10]abc\n(00:12.50)def\nghi\n\njkl\n\n\n\n");
         importMemo();
+        ASSERT_EQ(main().cueList().size(), 8);
         dialogs.errors.clear();
         prompts.clear();
         answer({name});
@@ -150,6 +153,8 @@ TEST_F(Saving, FailedWriteShowsTheErrorAndLeavesTheFile) {
             << dialogs.errors[0].toStdString();
         EXPECT_TRUE(dialogs.informations.isEmpty());
         EXPECT_EQ(readBytes(path), original);
+        // The trailing empty rows went before the write was tried.
+        EXPECT_EQ(texts(), QStringList({"abc", "def", "ghi", "", "jkl"}));
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                   QStringList({"plain-file", "song.txt"}));
         // The failed name is not kept: the next save asks for a name again.
