@@ -114,6 +114,8 @@ public:
     bool deliverText(lumicue::platform::WindowHandle target, const QString& text, bool fromClock,
                      QString* failureReason = nullptr);
     void setTargetButtonsEnabled(bool enabled);
+    // The error box of a manual send that did not go out.
+    void showSendFailure(const QString& reason);
     // Set when a line of the playback clock missed the target; cleared by the next good send
     // and by a new target choice.
     bool UndeliveredMark = false;

@@ -111,9 +111,13 @@ bool TFormMain::deliverText(WindowHandle target, const QString& text, bool fromC
     } else if (failureReason) {
         *failureReason = result.reason;
     } else {
-        dlg.showError(this, QStringLiteral("送信できませんでした。\n%1").arg(result.reason));
+        showSendFailure(result.reason);
     }
     return false;
+}
+
+void TFormMain::showSendFailure(const QString& reason) {
+    dlg.showError(this, QStringLiteral("送信できませんでした。\n%1").arg(reason));
 }
 
 bool TFormMain::SendText(const QString& text) {
@@ -178,7 +182,7 @@ void TFormMain::Btn_OneClick() {
         SelectRow(current);
         if (ui->LECopy->text() == text)
             ui->LECopy->setText(previousCopy);
-        dlg.showError(this, QStringLiteral("送信できませんでした。\n%1").arg(failure));
+        showSendFailure(failure);
     }
 }
 

@@ -16,13 +16,17 @@ void TFormMain::ButtonSendKaoClick() {
     const lumicue::platform::WindowHandle target = TargetWindow;
     QCoreApplication::processEvents();
     hide();
-    const bool delivered = deliverText(target, ui->EditKao->text(), false);
+    QString failure;
+    const bool delivered = deliverText(target, ui->EditKao->text(), false, &failure);
     // A phrase that did not go out stays prepared, so the next press sends it again.
     if (delivered && ui->CheckBoxNext->isChecked()) {
         ui->ComboBox2->setCurrentIndex(
             lumicue::nextPhraseIndex(ui->ComboBox2->currentIndex(), ui->ComboBox2->count()));
         ui->EditKao->setText(ui->ComboBox2->currentText());
     }
-    // Shown again whatever happened: a failed send must not leave the program out of sight.
+    // Shown again whatever happened: a failed send must not leave the program out of sight,
+    // and its error is read with the window it belongs to.
     show();
+    if (!delivered)
+        showSendFailure(failure);
 }

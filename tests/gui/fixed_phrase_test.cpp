@@ -164,8 +164,11 @@ TEST_F(FixedPhraseTest, FailedSendKeepsThePhraseAndShowsTheWindowAgain) {
     ui().CheckBoxNext->setChecked(true);
     main().show();
     platform.clipboardError = u"held by another program";
+    bool visibleAtError = false;
+    dialogs.onError = [&](const QString&) { visibleAtError = main().isVisible(); };
     ui().ButtonSendKao->click();
     EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(visibleAtError);
     EXPECT_TRUE(platform.callsOfKind("key").empty());
     EXPECT_EQ(ui().ComboBox2->currentIndex(), 0);
     EXPECT_EQ(ui().EditKao->text(), "A1");
