@@ -13,6 +13,7 @@
 #include <csignal>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using namespace lumicue;
@@ -166,16 +167,46 @@ TEST_F(SafeWrite, FailureLeavesTheOldFileAndNoTemporaryFile) {
     }
 }
 
+// Permission bits do not stop root, so as root the writes run in a child that has given up
+// root for an ordinary user id; the checks that follow run here.
+namespace {
+
+constexpr uid_t kUnprivileged = 65534;
+
+// Runs the write as an ordinary user: in this process when not root, else in a child.
+// Returns whether the write reported an error.
+bool writeFailsWithoutRoot(const QString& dir, const QString& target,
+                           const std::vector<CueRow>& rows) {
+    if (geteuid() != 0)
+        return writeScriptFile(target, rows).has_value();
+    const QByteArray dirPath = QFile::encodeName(dir);
+    const QByteArray targetPath = QFile::encodeName(target);
+    if (chown(dirPath.constData(), kUnprivileged, kUnprivileged) != 0 ||
+        chown(targetPath.constData(), kUnprivileged, kUnprivileged) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        if (setgid(kUnprivileged) != 0 || setuid(kUnprivileged) != 0)
+            _exit(3);
+        _exit(writeScriptFile(target, rows).has_value() ? 0 : 1);
+    }
+    int status = 0;
+    const bool waited = child > 0 && waitpid(child, &status, 0) == child;
+    chown(dirPath.constData(), 0, 0);
+    chown(targetPath.constData(), 0, 0);
+    return waited && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
 TEST_F(SafeWrite, ReadOnlyFileOrFolderIsNotOverwritten) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "permission bits do not stop root";
     ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner));
-    EXPECT_TRUE(writeScriptFile(target, rows).has_value());
+    EXPECT_TRUE(writeFailsWithoutRoot(dir.path(), target, rows));
     EXPECT_EQ(readBytes(target), oldBytes);
 
     ASSERT_TRUE(QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner));
     ASSERT_TRUE(QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner));
-    EXPECT_TRUE(writeScriptFile(target, rows).has_value());
+    EXPECT_TRUE(writeFailsWithoutRoot(dir.path(), target, rows));
     QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_EQ(readBytes(target), oldBytes);
     EXPECT_EQ(entries(dir.path()), QStringList{"script.txt"});
