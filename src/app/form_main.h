@@ -132,6 +132,8 @@ public:
     // The two ways playback ends inside a tick: a stop (end mark, panel's stop request) and
     // running past the last timed row.
     void RunStopSteps();
+    // Clock off and at 00:00.00, tempo 1, panel place kept, "モード" free again.
+    void ResetStoppedClock();
     void RunEndOfListSteps();
     // DisplayTop, DisplayLeft and DisplayWidth take the display panel's place and width.
     void KeepDisplayPlace();

@@ -143,7 +143,7 @@ void TFormMain::KeepDisplayPlace() {
     DisplayWidth = FormDisplay->width();
 }
 
-void TFormMain::RunStopSteps() {
+void TFormMain::ResetStoppedClock() {
     Running = false;
     CueIndex = 0;
     Tempo = 1.0f;
@@ -151,12 +151,16 @@ void TFormMain::RunStopSteps() {
     Timer1.stop();
     ui->PanelTime->setText(lumicue::ValueToTimeText(0));
     ui->PanelTime->setColors(kWhite, kBlack);
+    KeepDisplayPlace();
+    ui->CheckBoxDisplay->setEnabled(true);
+}
+
+void TFormMain::RunStopSteps() {
+    ResetStoppedClock();
     if (FormDisplay) {
         FormDisplay->Timer1.setInterval(1000);
         FormDisplay->Timer1.start();
     }
-    KeepDisplayPlace();
-    ui->CheckBoxDisplay->setEnabled(true);
 }
 
 void TFormMain::RunEndOfListSteps() {
@@ -178,14 +182,7 @@ void TFormMain::RunEndOfListSteps() {
 void TFormMain::PanelTimeClick() {
     Running = false;
     if (Timer1.isActive()) {
-        CueIndex = 0;
-        Tempo = 1.0f;
-        TempoTime = 0;
-        Timer1.stop();
-        ui->PanelTime->setText(lumicue::ValueToTimeText(0));
-        ui->PanelTime->setColors(kWhite, kBlack);
-        KeepDisplayPlace();
-        ui->CheckBoxDisplay->setEnabled(true);
+        ResetStoppedClock();
         return;
     }
 
