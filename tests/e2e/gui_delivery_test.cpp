@@ -54,20 +54,10 @@ protected:
         XSession::waitFor(
             [&] {
                 t.window = windowTitled(wanted);
-                return t.window != 0 && viewable(t.window);
+                return t.window != 0 && XSession::viewable(t.window);
             },
             15s);
         return t;
-    }
-
-    static bool viewable(WindowHandle window) {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        auto* r = xcb_get_window_attributes_reply(
-            c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window)), nullptr);
-        const bool result = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(r);
-        xcb_disconnect(c);
-        return result;
     }
 
     // "読込" on a UTF-8 file, then the import into the cue list.

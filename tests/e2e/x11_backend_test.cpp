@@ -180,20 +180,10 @@ protected:
                 for (const TopLevelWindow& w : platform_->enumerateWindows())
                     if (w.title == title)
                         t.window = w.handle;
-                return t.window != 0 && viewable(t.window);
+                return t.window != 0 && XSession::viewable(t.window);
             },
             15s);
         return t;
-    }
-
-    static bool viewable(WindowHandle window) {
-        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
-        auto* r = xcb_get_window_attributes_reply(
-            c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window)), nullptr);
-        const bool result = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
-        std::free(r);
-        xcb_disconnect(c);
-        return result;
     }
 
     // For failure messages: what the backend lists.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -114,6 +115,17 @@ public:
     const std::string& display() const { return display_; }
     // Ends the X server, as a crash or a logout would.
     void stopServer() { stop(server_); }
+
+    // True once the window is mapped and on screen, asked on a connection of its own.
+    static bool viewable(std::uint64_t window) {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        auto* r = xcb_get_window_attributes_reply(
+            c, xcb_get_window_attributes(c, static_cast<xcb_window_t>(window)), nullptr);
+        const bool result = r && r->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(r);
+        xcb_disconnect(c);
+        return result;
+    }
 
     template <typename Condition>
     static bool waitFor(Condition condition, std::chrono::milliseconds timeout) {
