@@ -11,16 +11,8 @@ using namespace lumicue::testing;
 namespace {
 
 // Starts the windows with one of the phrase fixtures beside the program file.
-class FixedPhraseTest : public ::testing::Test {
+class FixedPhraseTest : public SideFilesFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        platform.path = dir.filePath("lumicue").toStdU16String();
-    }
-    void TearDown() override {
-        if (FormMain)
-            DestroyForms();
-    }
     void start(const char* phraseFixture) {
         QFile::remove(dir.filePath("lumicue.def"));
         ASSERT_TRUE(QFile::copy(testDataPath(QStringLiteral("phrases/") + phraseFixture),
@@ -52,13 +44,6 @@ protected:
         ui().ComboBox2->setCurrentIndex(index);
         main().ComboBox2Change();
     }
-
-    TFormMain& main() { return *FormMain; }
-    Ui::TFormMain& ui() { return FormMain->controls(); }
-
-    QTemporaryDir dir;
-    platform::FakePlatform platform;
-    ScriptedDialogs dialogs;
 };
 
 } // namespace

@@ -10,19 +10,8 @@ using namespace lumicue::testing;
 
 namespace {
 
-// The real windows over the fake platform, with the program file inside a temporary folder
-// so the settings, guidance and phrase files are looked up there.
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public SideFilesFixture {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        platform.path = dir.filePath("lumicue").toStdU16String();
-    }
-    void TearDown() override {
-        if (FormMain)
-            DestroyForms();
-    }
-
     void start() { CreateForms(platform, dialogs); }
     void put(const char* fixture, const char* name) {
         ASSERT_TRUE(QFile::copy(testDataPath(fixture), dir.filePath(name))) << fixture;
@@ -35,13 +24,6 @@ protected:
         QFile file(testDataPath(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
-
-    TFormMain& main() { return *FormMain; }
-    Ui::TFormMain& ui() { return FormMain->controls(); }
-
-    QTemporaryDir dir;
-    platform::FakePlatform platform;
-    ScriptedDialogs dialogs;
 };
 
 struct Placed {

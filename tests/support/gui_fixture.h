@@ -8,6 +8,7 @@
 #include "ui_form_main.h"
 
 #include <QDialog>
+#include <QTemporaryDir>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -52,6 +53,28 @@ protected:
     TFormMain& main() { return *FormMain; }
     Ui::TFormMain& ui() { return FormMain->controls(); }
 
+    platform::FakePlatform platform;
+    ScriptedDialogs dialogs;
+};
+
+// The real windows over the fake platform with the program file inside a temporary folder, so
+// the settings, guidance and phrase files are looked up there. Tests place their files in dir,
+// then create the windows.
+class SideFilesFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        platform.path = dir.filePath("lumicue").toStdU16String();
+    }
+    void TearDown() override {
+        if (FormMain)
+            DestroyForms();
+    }
+
+    TFormMain& main() { return *FormMain; }
+    Ui::TFormMain& ui() { return FormMain->controls(); }
+
+    QTemporaryDir dir;
     platform::FakePlatform platform;
     ScriptedDialogs dialogs;
 };
