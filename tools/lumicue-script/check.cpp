@@ -3,25 +3,29 @@
 #include "cues/script_check.h"
 #include "options.h"
 
-// lumicue-script check [--encoding …] [--limit TEXT] FILE
-// One line per finding, "FILE:LINE: message"; exit 0 clean, 1 with findings, 2 when the file
-// cannot be read or the arguments are wrong.
-int runCheck(const QStringList& args) {
-    QString error;
-    const auto options = parseScriptOptions(args, error);
-    if (!options || options->files.size() != 1) {
-        writeError(options ? QStringLiteral("check takes exactly one FILE") : error);
-        return 2;
-    }
-    const QString& path = options->files.front();
-    const auto text = readScriptForTool(path, *options);
+// One line per finding, "FILE:LINE: message".
+const CommandSpec kCheckCommand{
+    QStringLiteral("check"),
+    QStringLiteral("FILE"),
+    QStringLiteral("Warns, one line each, about what would go wrong on stage: texts over the line\n"
+                   "limit, times \"開始\" would reject, times going backwards, unset times, tags\n"
+                   "left in the text, brackets that look like broken tags."),
+    // Output that cannot be written is a failure to check, not a finding.
+    QStringLiteral("Exit status: 0 clean; 1 warnings; 2 the file could not be read or decoded,\n"
+                   "standard output could not be written, or bad usage.\n"),
+};
+
+int runCheck(const ScriptOptions& options) {
+    const QString& path = options.files.front();
+    const auto text = readScriptForTool(path, options);
     if (!text)
         return 2;
     const auto warnings =
-        lumicue::checkScript(*text, lumicue::lineLimitFromText(options->limitText));
+        lumicue::checkScript(*text, lumicue::lineLimitFromText(options.limitText));
     QString report;
     for (const auto& w : warnings)
         report += QStringLiteral("%1:%2: %3\n").arg(path).arg(w.line).arg(w.message);
-    writeStdout(report);
+    if (!writeStdout(report))
+        return 2;
     return warnings.empty() ? 0 : 1;
 }

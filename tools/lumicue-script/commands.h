@@ -1,7 +1,10 @@
 #pragma once
-#include <QStringList>
+#include "options.h"
 
-// Each subcommand gets its own arguments (without the subcommand name) and returns the exit status.
-int runShow(const QStringList& args);
-int runConvert(const QStringList& args);
-int runCheck(const QStringList& args);
+// Each subcommand's usage, and its run with the parsed options; each returns the exit status.
+extern const CommandSpec kShowCommand;
+extern const CommandSpec kCheckCommand;
+extern const CommandSpec kConvertCommand;
+int runShow(const ScriptOptions& options);
+int runConvert(const ScriptOptions& options);
+int runCheck(const ScriptOptions& options);

@@ -5,16 +5,22 @@
 #include "cues/script_save.h"
 #include "options.h"
 
-int runConvert(const QStringList& args) {
-    QString error;
-    const auto options = parseScriptOptions(args, error, /*acceptLimit=*/false);
-    if (!options || options->files.size() != 2) {
-        writeError(options ? QStringLiteral("convert needs IN and OUT") : error);
-        return 2;
-    }
-    const QString& in = options->files[0];
-    const QString& out = options->files[1];
-    const auto text = readScriptForTool(in, *options);
+const CommandSpec kConvertCommand{
+    QStringLiteral("convert"),
+    QStringLiteral("IN OUT"),
+    QStringLiteral("Reads IN like show and writes OUT exactly as \"保存\" writes a cue list\n"
+                   "(UTF-16LE with a byte-order mark, CR LF) through a temporary file, so OUT is\n"
+                   "never left half-written. IN and OUT may be the same file."),
+    QStringLiteral("Exit status: 0 written; 1 IN could not be read or OUT could not be written\n"
+                   "(OUT is left as it was); 2 bad usage.\n"),
+    2,
+    false,
+};
+
+int runConvert(const ScriptOptions& options) {
+    const QString& in = options.files[0];
+    const QString& out = options.files[1];
+    const auto text = readScriptForTool(in, options);
     if (!text)
         return 1;
     // Counts are not written, so the line limit plays no part here.

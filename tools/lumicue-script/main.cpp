@@ -1,16 +1,13 @@
 #include "commands.h"
 
 #include <QCoreApplication>
-#include <cstdio>
 
 namespace {
 
-void usage() {
-    std::fputs("usage: lumicue-script show [--encoding unicode|utf8|shift-jis] [--limit TEXT] FILE\n"
-               "       lumicue-script convert [--encoding unicode|utf8|shift-jis] IN OUT\n"
-               "       lumicue-script check [--encoding unicode|utf8|shift-jis] [--limit TEXT] FILE\n",
-               stderr);
-}
+struct Command {
+    const CommandSpec& spec;
+    int (*run)(const ScriptOptions&);
+};
 
 } // namespace
 
@@ -19,16 +16,27 @@ int main(int argc, char* argv[]) {
     QStringList args = app.arguments();
     args.removeFirst();
     if (args.isEmpty()) {
-        usage();
-        return 2;
+        writeError(programUsageLine());
+        return kExitUsage;
     }
-    const QString command = args.takeFirst();
-    if (command == QLatin1String("show"))
-        return runShow(args);
-    if (command == QLatin1String("convert"))
-        return runConvert(args);
-    if (command == QLatin1String("check"))
-        return runCheck(args);
-    usage();
-    return 2;
+    const QString first = args.takeFirst();
+    if (first == QLatin1String("--help") || first == QLatin1String("-h"))
+        return writeStdout(programHelpText()) ? 0 : 1;
+    if (first == QLatin1String("--version") || first == QLatin1String("-v"))
+        return writeStdout(versionLine()) ? 0 : 1;
+    const Command commands[] = {
+        {kShowCommand, runShow},
+        {kCheckCommand, runCheck},
+        {kConvertCommand, runConvert},
+    };
+    for (const Command& command : commands) {
+        if (first != command.spec.name)
+            continue;
+        auto parsed = parseCommandArguments(command.spec, args);
+        if (const int* status = std::get_if<int>(&parsed))
+            return *status;
+        return command.run(std::get<ScriptOptions>(parsed));
+    }
+    writeError(QStringLiteral("unknown command '%1'; %2").arg(first, programUsageLine()));
+    return kExitUsage;
 }

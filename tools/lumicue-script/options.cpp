@@ -1,5 +1,8 @@
 #include "options.h"
 
+#include "lumicue_version.h"
+
+#include <QCommandLineParser>
 #include <cstdio>
 
 namespace {
@@ -15,53 +18,104 @@ std::optional<lumicue::TextEncoding> encodingFromName(const QString& name) {
     return std::nullopt;
 }
 
+int usageError(const QString& message) {
+    writeError(message + QStringLiteral(" (see lumicue-script --help)"));
+    return kExitUsage;
+}
+
+// QCommandLineParser starts its text with a usage line naming the program by its full path;
+// ours names the command as it is typed.
+QString commandHelpText(const CommandSpec& spec, const QCommandLineParser& parser) {
+    QString generated = parser.helpText();
+    generated.remove(0, generated.indexOf(u'\n') + 1);
+    return QStringLiteral("Usage: lumicue-script %1 [options] %2\n")
+               .arg(spec.name, spec.arguments) +
+           generated + u'\n' + spec.exitStatus;
+}
+
+bool writeBytes(std::FILE* stream, const QByteArray& bytes) {
+    const auto size = static_cast<std::size_t>(bytes.size());
+    const bool written = std::fwrite(bytes.constData(), 1, size, stream) == size;
+    return std::fflush(stream) == 0 && written && !std::ferror(stream);
+}
+
 } // namespace
 
-std::optional<ScriptOptions> parseScriptOptions(const QStringList& args, QString& error,
-                                                bool acceptLimit) {
-    ScriptOptions options;
-    for (qsizetype i = 0; i < args.size(); ++i) {
-        QString arg = args[i];
-        QString value;
-        bool hasValue = false;
-        if (arg.startsWith(QLatin1String("--")) && arg.contains(u'=')) {
-            value = arg.section(u'=', 1);
-            arg = arg.section(u'=', 0, 0);
-            hasValue = true;
-        }
-        const bool isEncoding = arg == QLatin1String("--encoding");
-        const bool isLimit = acceptLimit && arg == QLatin1String("--limit");
-        if (isEncoding || isLimit) {
-            if (!hasValue) {
-                if (i + 1 >= args.size()) {
-                    error = QStringLiteral("%1 needs a value").arg(arg);
-                    return std::nullopt;
-                }
-                value = args[++i];
-            }
-            if (isLimit) {
-                options.limitText = value;
-                continue;
-            }
-            options.encoding = encodingFromName(value);
-            if (!options.encoding) {
-                error =
-                    QStringLiteral("unknown encoding '%1' (unicode, utf8 or shift-jis)").arg(value);
-                return std::nullopt;
-            }
-            continue;
-        }
-        if (arg == QLatin1String("--")) {
-            options.files += args.mid(i + 1);
-            break;
-        }
-        if (arg.startsWith(u'-') && arg.size() > 1) {
-            error = QStringLiteral("unknown option '%1'").arg(args[i]);
-            return std::nullopt;
-        }
-        options.files.append(args[i]);
+std::variant<ScriptOptions, int> parseCommandArguments(const CommandSpec& spec,
+                                                       const QStringList& args) {
+    QCommandLineParser parser;
+    parser.setApplicationDescription(spec.summary);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Show this help and exit."));
+    const QCommandLineOption encoding(
+        QStringLiteral("encoding"),
+        QStringLiteral("Decode the file as unicode (UTF-16LE), utf8 or shift-jis (code page "
+                       "932), as the open dialog offers. Without it the byte-order mark decides, "
+                       "else UTF-8."),
+        QStringLiteral("name"));
+    const QCommandLineOption limit(
+        QStringLiteral("limit"),
+        QStringLiteral("The text of the 文字数 box: the line limit (default 45; 46 when not a "
+                       "number)."),
+        QStringLiteral("text"), QStringLiteral("45"));
+    parser.addOption(help);
+    parser.addOption(encoding);
+    if (spec.acceptLimit)
+        parser.addOption(limit);
+    for (const QString& name : spec.arguments.split(u' '))
+        parser.addPositionalArgument(name, name == QLatin1String("OUT")
+                                               ? QStringLiteral("The file to write.")
+                                               : QStringLiteral("The script file to read."));
+
+    // The parser wants the program's name first.
+    if (!parser.parse(QStringList{QStringLiteral("lumicue-script")} + args))
+        return usageError(parser.errorText());
+    if (parser.isSet(help)) {
+        if (!writeStdout(commandHelpText(spec, parser)))
+            return 1;
+        return 0;
     }
+    ScriptOptions options;
+    if (parser.isSet(encoding)) {
+        const QString name = parser.value(encoding);
+        options.encoding = encodingFromName(name);
+        if (!options.encoding)
+            return usageError(
+                QStringLiteral("unknown encoding '%1' (unicode, utf8 or shift-jis)").arg(name));
+    }
+    if (spec.acceptLimit)
+        options.limitText = parser.value(limit);
+    options.files = parser.positionalArguments();
+    if (options.files.size() != spec.fileCount)
+        return usageError(QStringLiteral("%1 needs %2")
+                              .arg(spec.name, QString(spec.arguments).replace(u' ', " and ")));
     return options;
+}
+
+QString programUsageLine() {
+    return QStringLiteral("usage: lumicue-script show|check|convert [options] FILE...");
+}
+
+QString programHelpText() {
+    return QStringLiteral(
+        "Usage: lumicue-script COMMAND [options] FILE...\n"
+        "Checks and converts Lumicue scripts with the program's own reading and saving.\n"
+        "\n"
+        "Commands:\n"
+        "  show FILE       Print the cue list \"準備完了\" would make of FILE, one row per line.\n"
+        "  check FILE      Warn about lines that would go wrong on stage.\n"
+        "  convert IN OUT  Write IN as \"保存\" writes a cue list (UTF-16LE, CR LF).\n"
+        "\n"
+        "Options:\n"
+        "  -h, --help      Show this help and exit; \"lumicue-script COMMAND --help\" shows a\n"
+        "                  command's options.\n"
+        "  -v, --version   Show the version and exit.\n"
+        "\n"
+        "Exit status 2 means bad usage; each command's help gives its other exit codes.\n");
+}
+
+QString versionLine() {
+    return QStringLiteral("lumicue-script " LUMICUE_FILE_VERSION "\n");
 }
 
 std::optional<QString> readScriptForTool(const QString& path, const ScriptOptions& options) {
@@ -76,9 +130,11 @@ std::optional<QString> readScriptForTool(const QString& path, const ScriptOption
     return std::get<QString>(std::move(result));
 }
 
-void writeStdout(const QString& text) {
-    const QByteArray bytes = text.toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stdout);
+bool writeStdout(const QString& text) {
+    if (writeBytes(stdout, text.toUtf8()))
+        return true;
+    writeError(QStringLiteral("standard output could not be written"));
+    return false;
 }
 
 void writeError(const QString& message) {
@@ -87,6 +143,5 @@ void writeError(const QString& message) {
     line.replace(QLatin1String("\r\n"), QLatin1String(": "));
     line.replace(u'\n', QLatin1String(": "));
     line.replace(u'\r', QLatin1String(": "));
-    const QByteArray bytes = (QStringLiteral("lumicue-script: ") + line + u'\n').toUtf8();
-    std::fwrite(bytes.constData(), 1, static_cast<std::size_t>(bytes.size()), stderr);
+    writeBytes(stderr, (QStringLiteral("lumicue-script: ") + line + u'\n').toUtf8());
 }

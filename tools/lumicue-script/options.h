@@ -1,29 +1,50 @@
 #pragma once
-// Options and file reading shared by the subcommands, so every command reads a script exactly as
-// the program's open dialog does.
+// Command-line parsing and file reading shared by the subcommands, so every command reads a
+// script exactly as the program's open dialog does.
 
 #include "cues/script_file.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <variant>
+
+// Exit codes the README promises.
+inline constexpr int kExitUsage = 2;
+
+struct CommandSpec {
+    QString name;       // "show"
+    QString arguments;  // "FILE" or "IN OUT", for the usage line
+    QString summary;    // one line under the usage line
+    QString exitStatus; // the help's last paragraph
+    int fileCount = 1;  // positional arguments the command needs
+    bool acceptLimit = true;
+};
 
 struct ScriptOptions {
     // Without --encoding: byte-order mark, else UTF-8.
     std::optional<lumicue::TextEncoding> encoding;
     QString limitText = QStringLiteral("45"); // the text of the line limit box
-    QStringList files;                        // the remaining (positional) arguments
+    QStringList files;                        // the positional arguments
 };
 
-// Parses [--encoding unicode|utf8|shift-jis] [--limit TEXT] and positional arguments (the
-// "--encoding=X" form is accepted too). Returns nothing and fills `error` on a bad argument.
-std::optional<ScriptOptions> parseScriptOptions(const QStringList& args, QString& error,
-                                                bool acceptLimit = true);
+// Parses a command's own arguments (those after its name). Returns the options to run with,
+// or the exit status when there is nothing to run: 0 after --help (printed on stdout),
+// kExitUsage after a usage error (one line on stderr).
+std::variant<ScriptOptions, int> parseCommandArguments(const CommandSpec& spec,
+                                                       const QStringList& args);
+
+// What the program prints for "lumicue-script --help" and for a usage error without a command.
+QString programHelpText();
+QString programUsageLine();
+QString versionLine();
 
 // Reads and decodes a script file as the options say. On failure writes a one-line message
 // to stderr and returns nothing.
 std::optional<QString> readScriptForTool(const QString& path, const ScriptOptions& options);
 
-// Writes UTF-8 text to stdout / a one-line "lumicue-script: ..." message to stderr.
-void writeStdout(const QString& text);
+// Writes UTF-8 text to stdout and flushes it; false (with a message on stderr) when the
+// output could not be written, e.g. a full disk or a closed pipe.
+[[nodiscard]] bool writeStdout(const QString& text);
+// A one-line "lumicue-script: ..." message on stderr.
 void writeError(const QString& message);

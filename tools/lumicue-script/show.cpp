@@ -33,19 +33,24 @@ QString escapeField(const QString& field) {
 
 } // namespace
 
-int runShow(const QStringList& args) {
-    QString error;
-    const auto options = parseScriptOptions(args, error);
-    if (!options || options->files.size() != 1) {
-        writeError(options ? QStringLiteral("show needs exactly one FILE") : error);
-        return 2;
-    }
-    const auto text = readScriptForTool(options->files.front(), *options);
+const CommandSpec kShowCommand{
+    QStringLiteral("show"),
+    QStringLiteral("FILE"),
+    QStringLiteral("Prints the cue list \"準備完了\" would make of FILE, one row per line:\n"
+                   "time, character count (× past the limit), count mark, text, code page 932\n"
+                   "byte count and mode, separated by TAB, in UTF-8. Inside a field \\\\, \\t,\n"
+                   "\\r and \\n stand for backslash, TAB, CR and LF."),
+    QStringLiteral("Exit status: 0 printed; 1 the file could not be read or decoded, or standard\n"
+                   "output could not be written; 2 bad usage.\n"),
+};
+
+int runShow(const ScriptOptions& options) {
+    const auto text = readScriptForTool(options.files.front(), options);
     if (!text)
         return 1;
     // The memo normalises line breaks before the import sees them.
     const auto rows = lumicue::importScript(lumicue::normalizeLineBreaks(*text),
-                                            lumicue::lineLimitFromText(options->limitText));
+                                            lumicue::lineLimitFromText(options.limitText));
     QString out;
     for (const lumicue::CueRow& row : rows) {
         const QString fields[] = {row.time, row.charCount, row.pre,
@@ -57,6 +62,5 @@ int runShow(const QStringList& args) {
         }
         out += u'\n';
     }
-    writeStdout(out);
-    return 0;
+    return writeStdout(out) ? 0 : 1;
 }
