@@ -60,7 +60,7 @@ void TFormMain::SelectRow(int row) {
 bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
     const auto encoding = encodingIndex < 0 ? lumicue::TextEncoding::ByteOrderMark
                                             : lumicue::encodingFromDialogIndex(encodingIndex);
-    auto result = lumicue::readScriptFile(path, encoding);
+    auto result = lumicue::readScriptText(path, encoding);
     if (auto* error = std::get_if<lumicue::ReadError>(&result)) {
         dlg.showError(this, error->message);
         return false;
@@ -68,8 +68,7 @@ bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
     // Only a file that was read replaces the list: its stamped times may not be saved yet.
     cueModel.clear();
     ShowPreparationView();
-    // Breaks are only normalised: a second final break must still give its empty row.
-    ui->Memo1->setPlainText(lumicue::normalizeLineBreaks(std::get<QString>(std::move(result))));
+    ui->Memo1->setPlainText(std::get<QString>(result));
     ui->BtnSave->setEnabled(true);
     SaveFileName = QFileInfo(path).absoluteFilePath();
     return true;
@@ -89,11 +88,9 @@ void TFormMain::Btn_ClearClick() {
 
 void TFormMain::Btn_CopyStartClick() {
     // Not toPlainText(): it also turns no-break spaces into plain ones, which the trim would
-    // then drop. Only the document's block and line separators become line breaks.
-    QString text = ui->Memo1->document()->toRawText();
-    for (QChar& c : text)
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
-            c = u'\n';
+    // then drop. The document's block separators are line breaks to the import, as they are
+    // to lumicue-script, so both make the same rows of the same file.
+    const QString text = ui->Memo1->document()->toRawText();
     if (text.isEmpty())
         return;
     ClearCountChar();

@@ -1,6 +1,7 @@
 #pragma once
 // Reading script files in the encodings the program offers.
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <variant>
@@ -31,7 +32,15 @@ inline constexpr qint64 kMaxScriptFileBytes = 32 * 1024 * 1024;
 // Decodes file bytes; a byte-order mark of the encoding is skipped, line breaks are kept.
 std::variant<QString, ReadError> decodeScriptBytes(const QByteArray& bytes, TextEncoding encoding);
 
+// The bytes of a regular file of at most maxBytes. Folders, pipes, devices and larger files
+// are refused without being read. The name may hold kept bytes (native_file_name.h).
+std::variant<QByteArray, ReadError> readRegularFile(const QString& path, qint64 maxBytes);
+
 // Reads and decodes a whole file. Errors carry a message fit for the user.
 std::variant<QString, ReadError> readScriptFile(const QString& path, TextEncoding encoding);
+
+// The one way a script file becomes script text, for "読込み", a drop and lumicue-script alike:
+// read, decode, every line break made LF. The memo shows this text and the import reads it.
+std::variant<QString, ReadError> readScriptText(const QString& path, TextEncoding encoding);
 
 } // namespace lumicue

@@ -21,6 +21,10 @@ bool matchTag(const QString& s, char16_t open, char16_t close, bool hundredths) 
 
 } // namespace
 
+bool startsWithDisplayTag(const QString& text) {
+    return matchTag(text, u'(', u')', false) || matchTag(text, u'(', u')', true);
+}
+
 ParsedLine parseScriptLine(const QString& line) {
     QString s = line;
     s.replace(QChar(0x3000), QChar(u' '));
@@ -49,13 +53,27 @@ ParsedLine parseScriptLine(const QString& line) {
     return out;
 }
 
+bool isScriptLineBreak(QChar c) {
+    switch (c.unicode()) {
+    case u'\n':
+    case u'\r':
+    case 0x2028:
+    case 0x2029:
+    case 0xFDD0:
+    case 0xFDD1:
+        return true;
+    default:
+        return false;
+    }
+}
+
 QStringList splitScriptLines(const QString& text) {
     QStringList lines;
     qsizetype start = 0;
     const qsizetype n = text.size();
     for (qsizetype i = 0; i < n; ++i) {
         const QChar c = text[i];
-        if (c != u'\r' && c != u'\n')
+        if (!isScriptLineBreak(c))
             continue;
         lines.append(text.mid(start, i - start));
         if (c == u'\r' && i + 1 < n && text[i + 1] == u'\n')
@@ -69,7 +87,9 @@ QStringList splitScriptLines(const QString& text) {
 
 QString normalizeLineBreaks(QString text) {
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    text.replace(u'\r', u'\n');
+    for (QChar& c : text)
+        if (isScriptLineBreak(c))
+            c = u'\n';
     return text;
 }
 

@@ -12,7 +12,8 @@
 namespace lumicue {
 
 // The script line of one row: the text alone without a time, "[time]text" in write mode,
-// "(time)text" in display-only mode.
+// "(time)text" in display-only mode. A write-mode text that begins with a round tag shape is
+// set off by one space, "[time] (mm:ss)text", so that reading gives the same row back.
 QString scriptLineForRow(const CueRow& row);
 
 // Every row's line, each followed by CR LF.
@@ -21,7 +22,7 @@ QString formatScriptText(const std::vector<CueRow>& rows);
 // Number of rows left once the rows with empty text at the end are dropped.
 int rowCountWithoutTrailingEmpty(const std::vector<CueRow>& rows);
 
-// Byte-order mark FF FE followed by the text in UTF-16LE.
+// Byte-order mark FF FE followed by the text in UTF-16LE; a lone surrogate becomes U+FFFD.
 QByteArray encodeScriptFile(const QString& scriptText);
 
 // Writes bytes through a temporary file in the target's folder and renames it over the target

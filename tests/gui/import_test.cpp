@@ -1,5 +1,7 @@
 // Script import, reading and dropping files, through the real handlers and windows.
 
+#include "cues/script_file.h"
+#include "cues/script_format.h"
 #include "support/gui_fixture.h"
 #include "support/test_data.h"
 
@@ -12,9 +14,11 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QUrl>
 
 using namespace lumicue;
@@ -259,17 +263,100 @@ TEST_F(ImportTest, BinaryFileLoadsWithoutCrashing) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
-    for (int enc : {0, 2}) {
+    // Code page 932 reads any bytes: the memo holds every character the file decodes to, and
+    // the import makes one row per line of it.
+    const auto decoded = decodeScriptBytes(bytes, TextEncoding::ShiftJis);
+    ASSERT_TRUE(std::holds_alternative<QString>(decoded));
+    const QString text = normalizeLineBreaks(std::get<QString>(decoded));
+    dialogs.nextOpenFile = OpenFileChoice{path, 2};
+    ui().Btn_Read->click();
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    EXPECT_EQ(ui().Memo1->document()->toRawText(),
+              QString(text).replace(u'\n', QChar::ParagraphSeparator));
+    ui().Btn_CopyStart->click();
+    EXPECT_EQ(main().cueList().size(), splitScriptLines(text).size());
+    // As UTF-16 it has lone surrogates, as UTF-8 invalid bytes: both refused, list kept.
+    for (int enc : {0, 1}) {
+        SCOPED_TRACE(enc);
+        dialogs.errors.clear();
         dialogs.nextOpenFile = OpenFileChoice{path, enc};
         ui().Btn_Read->click();
-        EXPECT_TRUE(dialogs.errors.isEmpty());
-        EXPECT_FALSE(ui().Memo1->toPlainText().isEmpty());
-        ui().Btn_CopyStart->click();
-        EXPECT_GT(main().cueList().size(), 0);
+        ASSERT_EQ(dialogs.errors.size(), 1);
+        EXPECT_TRUE(dialogs.errors.front().contains(enc == 0 ? "UTF-16" : "UTF-8"))
+            << dialogs.errors.front().toStdString();
+        EXPECT_TRUE(inSendingView());
+        EXPECT_EQ(main().cueList().size(), splitScriptLines(text).size());
     }
-    dialogs.nextOpenFile = OpenFileChoice{path, 1};
-    ui().Btn_Read->click();
-    EXPECT_EQ(dialogs.errors.size(), 1);
+}
+
+namespace {
+
+// The rows as lumicue-script show prints them.
+QByteArray rowsAsShown(const lumicue::CueListModel& list) {
+    QString out;
+    for (int r = 0; r < list.size(); ++r) {
+        const CueRow& row = list.row(r);
+        QStringList fields = {row.time, row.charCount, row.pre, row.text, row.byteCount, row.mode};
+        for (QString& field : fields)
+            field.replace("\\", "\\\\")
+                .replace("\t", "\\t")
+                .replace("\r", "\\r")
+                .replace("\n", "\\n");
+        out += fields.join(u'\t') + u'\n';
+    }
+    return out.toUtf8();
+}
+
+} // namespace
+
+TEST_F(ImportTest, WindowAndCompanionMakeTheSameRowsOfTheSameFile) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // Every kind of line break, the ones the memo's document turns into blocks included, and
+    // characters a careless trip through the memo would lose or change.
+    const QString script =
+        QStringLiteral("[00:01]a\u2028[00:02]b\u2029(00:03)c\uFDD0d\uFDD1\u00A0e\u00A0\r\n"
+                       "\u3000[00:04.50]f\u3000g\th\rtrailing\u3000\n\n\u2029");
+    const QByteArray utf16 =
+        QByteArray("\xFF\xFE") +
+        QByteArray(reinterpret_cast<const char*>(script.utf16()), script.size() * 2);
+    struct Case {
+        const char* file;
+        QByteArray bytes;
+        int encodingIndex; // -1: dropped
+        QStringList toolOptions;
+    };
+    const Case cases[] = {
+        {"utf16.txt", utf16, -1, {}},
+        {"utf16.txt", utf16, 0, {"--encoding", "unicode"}},
+        {"utf8.txt", script.toUtf8(), -1, {}},
+        {"utf8.txt", script.toUtf8(), 1, {"--encoding=utf8"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.encodingIndex));
+        const QString path = dir.filePath(c.file);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(c.bytes);
+        f.close();
+        main().cueList().clear();
+        if (c.encodingIndex < 0) {
+            main().ReceiveDropFiles({path});
+        } else {
+            dialogs.nextOpenFile = OpenFileChoice{path, c.encodingIndex};
+            ui().Btn_Read->click();
+        }
+        ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.front().toStdString();
+        ui().Btn_CopyStart->click();
+        QProcess tool;
+        tool.start(QStringLiteral(LUMICUE_SCRIPT_BIN),
+                   QStringList{"show"} + c.toolOptions + QStringList{path});
+        ASSERT_TRUE(tool.waitForFinished(30000));
+        ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        const QByteArray shown = tool.readAllStandardOutput();
+        EXPECT_EQ(rowsAsShown(main().cueList()), shown);
+        EXPECT_EQ(shown.count('\n'), 9) << shown.toStdString();
+    }
 }
 
 TEST_F(ImportTest, DropLoadsFirstFileByByteOrderMarkElseUtf8) {

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 using namespace lumicue;
 using lumicue::testing::GuiFixture;
@@ -161,6 +162,24 @@ TEST_F(Saving, FailedWriteShowsTheErrorAndLeavesTheFile) {
         EXPECT_EQ(main().SaveFileName, path);
         main().Btn_EditClick();
     }
+}
+
+TEST_F(Saving, APipeOrSocketIsNotReplacedByAFile) {
+    const QString fifo = dir.filePath("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    importMemo();
+    // A new name that exists is asked about again; confirming it tries the write.
+    answer({fifo, fifo});
+    main().BtnSaveClick();
+    ASSERT_EQ(prompts.size(), 2u);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains("通常のファイルではない"))
+        << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.informations.isEmpty());
+    struct stat status {};
+    ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_EQ(readBytes(path), original);
 }
 
 TEST_F(Saving, EmptyListNeverWipesTheScript) {

@@ -1,10 +1,14 @@
+#include "cues/native_file_name.h"
 #include "cues/script_file.h"
 #include "support/test_data.h"
 
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace lumicue;
 
@@ -48,16 +52,15 @@ TEST(ScriptFileTest, ReadsEachEncodingOfTheDialogAndTheDrop) {
         {"utf8_invalid.txt", TextEncoding::ByteOrderMark, "[00:01]あ\uFFFD\uFFFDい\n"},
         {"lyrics_utf16le_bom.txt", TextEncoding::ByteOrderMarkElseUtf8, kLyrics},
         {"lyrics_utf8.txt", TextEncoding::ByteOrderMarkElseUtf8, kLyrics},
-        // The wrong choice gives wrong text, not an error.
-        {"lyrics_utf8.txt", TextEncoding::ShiftJis, {}},
+        // The wrong choice gives wrong text, not an error: UTF-8 read as code page 932 (the
+        // text from Python's cp932 codec; a byte that starts no character becomes U+FFFD).
+        {"lyrics_utf8.txt", TextEncoding::ShiftJis,
+         "[00:10]縲懷菅縺ｮ螢ｰ竏停蔵\r\n(00:12.50)\uFFFDｽｱ\uFFFDｽｲ\uFFFDｽｳ 陦ｨ遉ｺ\r\n\r\nplain\r\n"},
     };
     for (const Case& c : cases) {
         const auto result = readScriptFile(scriptPath(c.file), c.encoding);
         ASSERT_TRUE(std::holds_alternative<QString>(result)) << c.file;
-        if (!c.text.isNull())
-            EXPECT_EQ(std::get<QString>(result), c.text) << c.file;
-        else
-            EXPECT_NE(std::get<QString>(result), kLyrics) << c.file;
+        EXPECT_EQ(std::get<QString>(result), c.text) << c.file;
     }
 }
 
@@ -78,21 +81,16 @@ TEST(ScriptFileTest, OnlyTheFirstByteOrderMarkIsSkipped) {
         {"\xEF\xBB\xBF\xEF\xBB\xBF"
          "a",
          TextEncoding::ByteOrderMark, kBom + "a"},
-        // A mark of another encoding is not skipped: it is decoded as text.
+        // A mark of another encoding is not skipped: it is decoded as text (EF has no
+        // character in code page 932, BB and BF are half-width katakana).
         {"\xEF\xBB\xBF"
          "a",
-         TextEncoding::ShiftJis,
-         {}},
-        // An odd last byte of UTF-16 becomes a replacement character.
-        {QByteArray("a\0b", 3), TextEncoding::Utf16LE, "a\uFFFD"},
+         TextEncoding::ShiftJis, "\uFFFDｻｿa"},
     };
     for (const Case& c : cases) {
         const auto result = decodeScriptBytes(c.bytes, c.encoding);
         ASSERT_TRUE(std::holds_alternative<QString>(result));
-        if (!c.text.isNull())
-            EXPECT_EQ(std::get<QString>(result), c.text);
-        else
-            EXPECT_TRUE(std::get<QString>(result).endsWith(u'a'));
+        EXPECT_EQ(std::get<QString>(result), c.text);
     }
 }
 
@@ -140,13 +138,88 @@ TEST(ScriptFileTest, BinaryFileDecodesWithoutCrashing) {
     const QString path = dir.filePath("blob.bin");
     ASSERT_TRUE(writeFile(path, bytes));
 
-    for (TextEncoding enc :
-         {TextEncoding::Utf16LE, TextEncoding::ShiftJis, TextEncoding::ByteOrderMark}) {
+    // Code page 932 gives every byte a meaning: one character per byte or per two-byte pair.
+    const auto cp932 = readScriptFile(path, TextEncoding::ShiftJis);
+    ASSERT_TRUE(std::holds_alternative<QString>(cp932));
+    EXPECT_GE(std::get<QString>(cp932).size(), bytes.size() / 2);
+    EXPECT_LE(std::get<QString>(cp932).size(), bytes.size());
+    // Everything else refuses it: odd UTF-16, NUL bytes without a mark, invalid UTF-8.
+    for (TextEncoding enc : {TextEncoding::Utf16LE, TextEncoding::ByteOrderMark,
+                             TextEncoding::ByteOrderMarkElseUtf8, TextEncoding::Utf8}) {
         const auto result = readScriptFile(path, enc);
-        ASSERT_TRUE(std::holds_alternative<QString>(result)) << int(enc);
-        EXPECT_FALSE(std::get<QString>(result).isEmpty());
+        EXPECT_TRUE(std::holds_alternative<ReadError>(result)) << int(enc);
     }
-    EXPECT_TRUE(std::holds_alternative<ReadError>(readScriptFile(path, TextEncoding::Utf8)));
+}
+
+TEST(ScriptFileTest, DamagedUtf16AndUnmarkedNulBytesAreErrors) {
+    struct Case {
+        const char* what;
+        QByteArray bytes;
+        TextEncoding encoding;
+        QString text; // null: an error naming UTF-16
+    };
+    const auto b = [](const char* data, int size) { return QByteArray(data, size); };
+    const Case cases[] = {
+        {"odd length", b("a\0b", 3), TextEncoding::Utf16LE, {}},
+        {"odd length after a mark",
+         b("\xFF\xFE"
+           "a\0b",
+           5),
+         TextEncoding::ByteOrderMark,
+         {}},
+        {"lone high surrogate at the end", b("a\0\x3D\xD8", 4), TextEncoding::Utf16LE, {}},
+        {"high surrogate before a letter",
+         b("\x3D\xD8"
+           "a\0",
+           4),
+         TextEncoding::Utf16LE,
+         {}},
+        {"lone low surrogate",
+         b("\x00\xDC"
+           "a\0",
+           4),
+         TextEncoding::Utf16LE,
+         {}},
+        {"lone surrogate, big-endian",
+         b("\xFE\xFF\xDC\x00", 4),
+         TextEncoding::ByteOrderMarkElseUtf8,
+         {}},
+        {"surrogate pair", b("\x3D\xD8\x00\xDE", 4), TextEncoding::Utf16LE, "\U0001F600"},
+        // UTF-16 without its mark: NUL bytes where the text was guessed to be 8-bit.
+        {"unmarked UTF-16, tool",
+         b("[\x00"
+           "0\x00",
+           4),
+         TextEncoding::ByteOrderMarkElseUtf8,
+         {}},
+        {"unmarked UTF-16, drop",
+         b("[\x00"
+           "0\x00",
+           4),
+         TextEncoding::ByteOrderMark,
+         {}},
+        // A chosen encoding is taken at its word.
+        {"NUL in chosen UTF-8", b("a\0b", 3), TextEncoding::Utf8, QString("a") + QChar(0) + "b"},
+        {"NUL in chosen code page 932", b("a\0", 2), TextEncoding::ShiftJis,
+         QString("a") + QChar(0)},
+        {"NUL after a UTF-8 mark",
+         b("\xEF\xBB\xBF"
+           "a\0",
+           5),
+         TextEncoding::ByteOrderMark, QString("a") + QChar(0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto result = decodeScriptBytes(c.bytes, c.encoding);
+        if (c.text.isNull()) {
+            ASSERT_TRUE(std::holds_alternative<ReadError>(result));
+            EXPECT_TRUE(std::get<ReadError>(result).message.contains("UTF-16"))
+                << std::get<ReadError>(result).message.toStdString();
+        } else {
+            ASSERT_TRUE(std::holds_alternative<QString>(result));
+            EXPECT_EQ(std::get<QString>(result), c.text);
+        }
+    }
 }
 
 TEST(ScriptFileTest, DialogOffersThreeEncodingsInOrder) {
@@ -154,4 +227,51 @@ TEST(ScriptFileTest, DialogOffersThreeEncodingsInOrder) {
     EXPECT_EQ(encodingFromDialogIndex(0), TextEncoding::Utf16LE);
     EXPECT_EQ(encodingFromDialogIndex(1), TextEncoding::Utf8);
     EXPECT_EQ(encodingFromDialogIndex(2), TextEncoding::ShiftJis);
+}
+
+TEST(ScriptFileTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
+    struct Case {
+        QByteArray native;
+        QString name; // null: holds kept bytes
+    };
+    const Case cases[] = {
+        {"plain.txt", "plain.txt"},
+        {"\xE6\xAD\x8C.txt", "歌.txt"},
+        {"\xF0\x9F\x8E\xB5", "\U0001F3B5"},
+        {"\x89\xCC.txt", {}},         // Shift_JIS 歌
+        {"a\xE6\xAD", {}},            // cut short
+        {"\xC0\xAF", {}},             // overlong '/'
+        {"\xED\xA0\x80", {}},         // an encoded surrogate
+        {"\xF4\x90\x80\x80", {}},     // past U+10FFFF
+        {"\xFF\xE6\xAD\x8C\x80", {}}, // valid text between bad bytes
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.native.toHex().toStdString());
+        const QString name = fileNameFromNative(c.native);
+        EXPECT_EQ(fileNameToNative(name), c.native);
+        EXPECT_EQ(holdsKeptBytes(name), c.name.isNull());
+        if (!c.name.isNull())
+            EXPECT_EQ(name, c.name);
+    }
+    EXPECT_EQ(fileNameFromNative("\xFF\xE6\xAD\x8C\x80").mid(1, 1), "歌");
+}
+
+TEST(ScriptFileTest, ReadsAFileWhoseNameIsNotUtf8) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A folder and a file named in Shift_JIS (歌 and 詞), as unpacked from a Windows archive.
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/\x89\xCC";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray file = folder + "/\x8E\x8C.txt";
+    const int fd = ::open(file.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "[00:01]a\n", 9), 9);
+    ::close(fd);
+
+    const auto result = readScriptFile(fileNameFromNative(file), TextEncoding::Utf8);
+    ASSERT_TRUE(std::holds_alternative<QString>(result));
+    EXPECT_EQ(std::get<QString>(result), "[00:01]a\n");
+    // The name Qt would make of those bytes names no file.
+    EXPECT_TRUE(std::holds_alternative<ReadError>(
+        readScriptFile(QFile::decodeName(file), TextEncoding::Utf8)));
 }

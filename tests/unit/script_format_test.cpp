@@ -86,6 +86,12 @@ TEST(ScriptFormatTest, LineBreaks) {
         {"two final CR LF", "a\r\n\r\n", {"a", ""}},
         {"LF CR is two breaks", "a\n\rb", {"a", "", "b"}},
         {"only a break", "\n", {""}},
+        // What the memo's document can only show as a new line ends a line everywhere.
+        {"line separator", "a\u2028b", {"a", "b"}},
+        {"paragraph separator", "a\u2029b\u2029", {"a", "b"}},
+        {"frame marks", "a\uFDD0b\uFDD1c", {"a", "b", "c"}},
+        {"separator then LF is two breaks", "a\u2029\nb", {"a", "", "b"}},
+        {"other marks stay text", "a\u0085b\u000Bc\uFDD2d", {"a\u0085b\u000Bc\uFDD2d"}},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(splitScriptLines(c.text), c.lines) << c.what;
@@ -95,6 +101,7 @@ TEST(ScriptFormatTest, LineBreaks) {
             << c.what;
     }
     EXPECT_EQ(normalizeLineBreaks("a\r\nb\rc\nd\r\n\r\n"), "a\nb\nc\nd\n\n");
+    EXPECT_EQ(normalizeLineBreaks("a\u2028b\u2029c\uFDD0d\uFDD1\u00A0"), "a\nb\nc\nd\n\u00A0");
 }
 
 TEST(ScriptFormatTest, ImportNumbersTimedRowsAndWrapsMarks) {

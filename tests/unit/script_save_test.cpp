@@ -1,4 +1,5 @@
 // Writing a cue list as a script file: line shapes, bytes, safe replacement, round trip.
+#include "cues/native_file_name.h"
 #include "cues/script_file.h"
 #include "cues/script_format.h"
 #include "cues/script_save.h"
@@ -11,8 +12,14 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -67,6 +74,12 @@ TEST(ScriptLine, ShapeFollowsTimeAndMode) {
         {row("99:99.99", "次", kDisp), "(99:99.99)次"},
         {row("", ""), ""},
         {row("01:02.03", ""), "[01:02.03]"},
+        // A round tag shape at the start of a write-mode text is kept apart from the tag.
+        {row("00:10.00", "(00:20)hello"), "[00:10.00] (00:20)hello"},
+        {row("00:10.00", "(00:20.50)x"), "[00:10.00] (00:20.50)x"},
+        {row("00:10.00", "(00:20)", kDisp), "(00:10.00)(00:20)"},
+        {row("00:10.00", "(0:20)x"), "[00:10.00](0:20)x"},
+        {row("00:10.00", "[00:20]x"), "[00:10.00][00:20]x"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(scriptLineForRow(c.row), c.line) << c.line.toStdString();
@@ -94,6 +107,9 @@ TEST(ScriptFileBytes, Utf16LeWithMarkAndCrLfAfterEveryLine) {
                                                     "0d000a00");
     EXPECT_EQ(bytes.toHex(), expected.toHex());
     EXPECT_EQ(encodeScriptFile(QString()), QByteArray::fromHex("fffe"));
+    // Half characters would make a file that does not open again.
+    const QString halves = QString(QChar(0xD83D)) + "a" + QChar(0xDE00) + QChar(0xD83D);
+    EXPECT_EQ(encodeScriptFile(halves).toHex(), QByteArray("fffefdff6100fdfffdff"));
 }
 
 TEST(TrailingEmptyRows, OnlyTheEmptyTextsAtTheEndGo) {
@@ -165,6 +181,93 @@ TEST_F(SafeWrite, FailureLeavesTheOldFileAndNoTemporaryFile) {
         EXPECT_EQ(entries(dir.path()), before) << c.path.toStdString();
         EXPECT_EQ(readBytes(blocker), QByteArray("x"));
     }
+}
+
+TEST_F(SafeWrite, TargetsThatAreNotRegularFilesAreLeftAlone) {
+    const QByteArray fifo = QFile::encodeName(dir.filePath("fifo"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QString fifoLink = dir.filePath("fifo-link");
+    ASSERT_TRUE(QFile::link(dir.filePath("fifo"), fifoLink));
+    const QByteArray socketPath = QFile::encodeName(dir.filePath("sock"));
+    const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(sock, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), static_cast<qsizetype>(sizeof(address.sun_path)));
+    std::memcpy(address.sun_path, socketPath.constData(), socketPath.size());
+    ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const QStringList before = entries(dir.path());
+    const auto typeOf = [](const QString& path) {
+        struct stat status {};
+        return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & S_IFMT
+                                                                          : mode_t(0);
+    };
+    struct Case {
+        QString path;
+        mode_t type;
+    };
+    const Case cases[] = {
+        {dir.filePath("fifo"), S_IFIFO},
+        {fifoLink, S_IFLNK},
+        {dir.filePath("sock"), S_IFSOCK},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        const auto error = writeScriptFile(c.path, rows);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->contains(QStringLiteral("通常のファイルではない")))
+            << error->toStdString();
+        EXPECT_EQ(typeOf(c.path), c.type);
+        EXPECT_EQ(entries(dir.path()), before);
+    }
+    EXPECT_EQ(typeOf(dir.filePath("fifo")), mode_t(S_IFIFO));
+    ::close(sock);
+}
+
+TEST_F(SafeWrite, NameThatIsNotUtf8IsWrittenUnderThatName) {
+    // A folder and files named in Shift_JIS, as unpacked from a Windows archive.
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/\x89\xCC";
+    ASSERT_EQ(::mkdir(folder.constData(), 0700), 0);
+    const QByteArray fresh = folder + "/\x8E\x8C.txt";
+    const QByteArray existing = folder + "/\x8B\xC8.txt";
+    const QByteArray link = folder + "/\x83\x8A\x83\x93\x83\x4E";
+    const int fd = ::open(existing.constData(), O_WRONLY | O_CREAT | O_EXCL, 0640);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, "old", 3), 3);
+    ::close(fd);
+    ASSERT_EQ(::symlink(existing.constData(), link.constData()), 0);
+    const auto readNative = [](const QByteArray& path) {
+        QByteArray bytes;
+        const int in = ::open(path.constData(), O_RDONLY);
+        char buffer[4096];
+        for (ssize_t n; in >= 0 && (n = ::read(in, buffer, sizeof buffer)) > 0;)
+            bytes.append(buffer, n);
+        if (in >= 0)
+            ::close(in);
+        return bytes;
+    };
+    const auto countEntries = [&folder]() {
+        int count = 0;
+        if (DIR* d = ::opendir(folder.constData())) {
+            while (const dirent* e = ::readdir(d))
+                count += std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0;
+            ::closedir(d);
+        }
+        return count;
+    };
+    const QByteArray expected = encodeScriptFile(formatScriptText(rows));
+    for (const QByteArray& target : {fresh, existing, link}) {
+        SCOPED_TRACE(target.toHex().toStdString());
+        ASSERT_EQ(writeScriptFile(fileNameFromNative(target), rows), std::nullopt);
+        EXPECT_EQ(readNative(target), expected);
+    }
+    struct stat linkStatus {
+    }, existingStatus{};
+    ASSERT_EQ(::lstat(link.constData(), &linkStatus), 0);
+    EXPECT_TRUE(S_ISLNK(linkStatus.st_mode));
+    ASSERT_EQ(::stat(existing.constData(), &existingStatus), 0);
+    EXPECT_EQ(existingStatus.st_mode & 0777, 0640u); // the replaced file keeps its permissions
+    EXPECT_EQ(countEntries(), 3);                    // no temporary file left behind
 }
 
 // Permission bits do not stop root, so as root the writes run in a child that has given up
@@ -278,8 +381,10 @@ TEST(ScriptRoundTrip, RowsTheFormatCannotCarry) {
         {row("", "(00:10.25)abc", kDisp), row("00:10.25", "abc", kDisp)},
         // Ideographic spaces come back as ASCII spaces, trimmed away at either end.
         {row("00:01.00", "\u3000a\u3000b\u3000"), row("00:01.00", "a b")},
-        // A parenthesised tag shape after a square tag is read as a second tag.
-        {row("99:99.99", "(00:20)abc"), row("00:20.00", "abc", kDisp)},
+        // A parenthesised tag shape at the start of a timed text stays text.
+        {row("99:99.99", "(00:20)abc"), row("99:99.99", "(00:20)abc")},
+        {row("00:10.00", "(00:20)(00:30.00)abc"), row("00:10.00", "(00:20)(00:30.00)abc")},
+        {row("00:10.00", "(00:20.50)abc", kDisp), row("00:10.00", "(00:20.50)abc", kDisp)},
         // Square tag shapes after the written tag stay in the text.
         {row("00:10.00", "[00:20]abc"), row("00:10.00", "[00:20]abc")},
     };

@@ -3,10 +3,13 @@
 #include "lumicue_version.h"
 #include "support/test_data.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -170,4 +173,96 @@ TEST(ScriptToolTest, OutputThatCannotBeWrittenIsAFailure) {
         EXPECT_TRUE(r.err.startsWith("lumicue-script: ")) << r.err.toStdString();
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
     }
+}
+
+namespace {
+
+QByteArray fileBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool putBytes(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+QByteArray utf16le(const QString& text) {
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
+} // namespace
+
+TEST(ScriptToolTest, UnmarkedOrDamagedUtf16IsAnErrorUnlessChosen) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString unmarked = dir.filePath("unmarked.txt");
+    const QString oddLength = dir.filePath("odd.txt");
+    const QByteArray unmarkedBytes = utf16le("[00:10]歌\r\n[00:12]詞\r\n");
+    ASSERT_TRUE(putBytes(unmarked, unmarkedBytes));
+    ASSERT_TRUE(putBytes(oddLength, "\xFF\xFE" + utf16le("[00:10]a\r\n") + "b"));
+    struct Case {
+        QStringList args;
+        int exitCode;
+    };
+    const Case cases[] = {
+        {{"show", unmarked}, 1},
+        {{"check", unmarked}, 2},
+        {{"convert", unmarked, unmarked}, 1},
+        {{"show", oddLength}, 1},
+        {{"show", "--encoding=unicode", oddLength}, 1},
+        {{"convert", oddLength, unmarked}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const ToolResult r = runTool(c.args);
+        EXPECT_EQ(r.exitCode, c.exitCode);
+        EXPECT_TRUE(r.out.isEmpty());
+        EXPECT_TRUE(r.err.contains("UTF-16")) << r.err.toStdString();
+        EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
+    }
+    EXPECT_EQ(fileBytes(unmarked), unmarkedBytes); // convert in place did not destroy it
+
+    const ToolResult chosen = runTool({"show", "--encoding", "unicode", unmarked});
+    EXPECT_EQ(chosen.exitCode, 0) << chosen.err.toStdString();
+    EXPECT_EQ(chosen.out, "00:10.00\t1\t①\t歌\t2\t\n00:12.00\t1\t②\t詞\t2\t\n");
+}
+
+TEST(ScriptToolTest, OutputThatIsNotARegularFileIsRefused) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath("fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const ToolResult r = runTool({"convert", lyrics(), fifo});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(r.err.contains("通常のファイルではない")) << r.err.toStdString();
+    EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
+              QStringList{"fifo"});
+}
+
+// Names with bytes that are not UTF-8 cannot travel through QProcess's arguments, so a shell
+// builds them from escapes and passes them on untouched.
+TEST(ScriptToolTest, OpensAndWritesNamesThatAreNotUtf8) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString script = QStringLiteral(
+        "set -e\n"
+        "d=\"$(printf '%s/\\211\\314' \"$4\")\"\n" // 歌 in Shift_JIS
+        "mkdir \"$d\"\n"
+        "cp \"$2\" \"$d/$(printf '\\216\\214.txt')\"\n"
+        "\"$1\" show \"$d/$(printf '\\216\\214.txt')\"\n"
+        "\"$1\" convert \"$d/$(printf '\\216\\214.txt')\" \"$d/$(printf 'o\\377.txt')\"\n"
+        "cat \"$d/$(printf 'o\\377.txt')\" > \"$3\"\n");
+    QProcess p;
+    p.start("/bin/sh", {"-c", script, "sh", QStringLiteral(LUMICUE_SCRIPT_BIN), lyrics(),
+                        dir.filePath("converted"), dir.path()});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+    EXPECT_EQ(p.readAllStandardOutput(), runTool({"show", lyrics()}).out);
+    const QString converted = dir.filePath("converted");
+    const ToolResult reference = runTool({"convert", lyrics(), dir.filePath("reference")});
+    ASSERT_EQ(reference.exitCode, 0);
+    EXPECT_EQ(fileBytes(converted), fileBytes(dir.filePath("reference")));
 }

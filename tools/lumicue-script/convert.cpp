@@ -24,7 +24,7 @@ int runConvert(const ScriptOptions& options) {
     if (!text)
         return 1;
     // Counts are not written, so the line limit plays no part here.
-    auto rows = lumicue::importScript(lumicue::normalizeLineBreaks(*text), 45);
+    auto rows = lumicue::importScript(*text, 45);
     rows.resize(static_cast<std::size_t>(lumicue::rowCountWithoutTrailingEmpty(rows)));
     // The whole input is read before OUT is opened, so IN and OUT may be the same file.
     if (const auto failure = lumicue::writeScriptFile(out, rows)) {

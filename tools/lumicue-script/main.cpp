@@ -1,5 +1,7 @@
 #include "commands.h"
 
+#include "cues/native_file_name.h"
+
 #include <QCoreApplication>
 
 namespace {
@@ -13,8 +15,16 @@ struct Command {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
-    QStringList args = app.arguments();
+#ifdef Q_OS_WIN
+    QStringList args = app.arguments(); // from the UTF-16 command line: exact
     args.removeFirst();
+#else
+    // File names exactly as given: app.arguments() would turn bytes that are not UTF-8 into
+    // U+FFFD, and the file would not open.
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args.append(lumicue::fileNameFromNative(QByteArray(argv[i])));
+#endif
     if (args.isEmpty()) {
         writeError(programUsageLine());
         return kExitUsage;

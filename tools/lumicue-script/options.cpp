@@ -120,9 +120,10 @@ QString versionLine() {
 
 std::optional<QString> readScriptForTool(const QString& path, const ScriptOptions& options) {
     // Without a choice the command reads as a drop does, with UTF-8 as the fallback on every
-    // system, so its answer does not depend on the machine it runs on.
+    // system, so its answer does not depend on the machine it runs on. The text is the one
+    // "読込み" puts into the memo.
     const auto encoding = options.encoding.value_or(lumicue::TextEncoding::ByteOrderMarkElseUtf8);
-    auto result = lumicue::readScriptFile(path, encoding);
+    auto result = lumicue::readScriptText(path, encoding);
     if (auto* failure = std::get_if<lumicue::ReadError>(&result)) {
         writeError(failure->message);
         return std::nullopt;

@@ -39,8 +39,8 @@ QString programHelpText();
 QString programUsageLine();
 QString versionLine();
 
-// Reads and decodes a script file as the options say. On failure writes a one-line message
-// to stderr and returns nothing.
+// Reads a script file into the text the memo would show, as the options say. On failure writes
+// a one-line message to stderr and returns nothing.
 std::optional<QString> readScriptForTool(const QString& path, const ScriptOptions& options);
 
 // Writes UTF-8 text to stdout and flushes it; false (with a message on stderr) when the

@@ -48,9 +48,7 @@ int runShow(const ScriptOptions& options) {
     const auto text = readScriptForTool(options.files.front(), options);
     if (!text)
         return 1;
-    // The memo normalises line breaks before the import sees them.
-    const auto rows = lumicue::importScript(lumicue::normalizeLineBreaks(*text),
-                                            lumicue::lineLimitFromText(options.limitText));
+    const auto rows = lumicue::importScript(*text, lumicue::lineLimitFromText(options.limitText));
     QString out;
     for (const lumicue::CueRow& row : rows) {
         const QString fields[] = {row.time, row.charCount, row.pre,
