@@ -1,20 +1,35 @@
-# Cross-compiles for 64-bit Windows with Debian's MinGW-w64 (g++-mingw-w64-x86-64).
-# Usage: cmake -S . -B build-mingw -G Ninja -DLUMICUE_BUILD_GUI=OFF \
-#          -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# Cross-compiles for 64-bit Windows with Debian's MinGW-w64, posix-thread flavour (the one Qt
+# is built with by scripts/build-qt-mingw.sh).
+# Without Qt (the Windows backend test alone):
+#   cmake -S . -B build-mingw -G Ninja -DLUMICUE_BUILD_GUI=OFF \
+#         -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake
+# The whole program against the cross-built Qt:
+#   cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
+#         -DLUMICUE_MINGW_QT=$(scripts/build-qt-mingw.sh)
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
 set(_mingw_prefix x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${_mingw_prefix}-gcc)
-set(CMAKE_CXX_COMPILER ${_mingw_prefix}-g++)
+set(CMAKE_C_COMPILER ${_mingw_prefix}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${_mingw_prefix}-g++-posix)
 set(CMAKE_RC_COMPILER ${_mingw_prefix}-windres)
 
-set(CMAKE_FIND_ROOT_PATH /usr/${_mingw_prefix})
+set(LUMICUE_MINGW_QT "" CACHE PATH "Install prefix of the MinGW Qt; empty builds without Qt")
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES LUMICUE_MINGW_QT)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${_mingw_prefix} ${LUMICUE_MINGW_QT})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The runtime DLLs of the cross compiler are not on a Windows (or Wine) search path:
-# link them in so the programs run from any folder.
-set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+if(LUMICUE_MINGW_QT)
+    # moc, rcc and uic come from the host's Qt of the same version.
+    set(QT_HOST_PATH /usr)
+    set(QT_HOST_PATH_CMAKE_DIR /usr/lib/x86_64-linux-gnu/cmake)
+    # Qt's DLLs use the C++ runtime as a DLL; the program shares it (shipped beside it).
+else()
+    # The runtime DLLs of the cross compiler are not on a Windows (or Wine) search path:
+    # link them in so the programs run from any folder.
+    set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+endif()

@@ -15,7 +15,7 @@ if [ "$mode" = test ]; then
         libgtest-dev libgmock-dev libbenchmark-dev
         xvfb openbox x11-utils xdotool
         clang libclang-rt-14-dev
-        g++-mingw-w64-x86-64 wine locales
+        g++-mingw-w64-x86-64 wine locales googletest dpkg-dev perl
     )
 fi
 

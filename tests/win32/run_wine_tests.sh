@@ -9,25 +9,23 @@ SKIP=77
 
 skip() { echo "SKIPPED: $*"; exit $SKIP; }
 
-command -v x86_64-w64-mingw32-g++ >/dev/null || skip "x86_64-w64-mingw32-g++ not installed"
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || skip "x86_64-w64-mingw32-g++-posix not installed"
 command -v wine >/dev/null || skip "wine not installed"
 command -v Xvfb >/dev/null || skip "Xvfb not installed"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/lumicue-wine.XXXXXX")
-xvfb_pid=
 cleanup() {
-    if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
-        wineserver -k >/dev/null 2>&1 || true
-    fi
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wine_session_stop
     rm -rf "$work"
 }
 trap cleanup EXIT
+# shellcheck source=wine_session.sh
+. "$src/tests/win32/wine_session.sh"
 
 # Can the cross compiler build anything at all?
 echo 'int main() { return 0; }' > "$work/probe.cpp"
-x86_64-w64-mingw32-g++ -static "$work/probe.cpp" -o "$work/probe.exe" >/dev/null 2>&1 ||
-    skip "x86_64-w64-mingw32-g++ cannot build a program"
+x86_64-w64-mingw32-g++-posix -static "$work/probe.cpp" -o "$work/probe.exe" >/dev/null 2>&1 ||
+    skip "x86_64-w64-mingw32-g++-posix cannot build a program"
 
 # From here on a failure is a test failure.
 generator=()
@@ -42,32 +40,7 @@ cmake --build "$build" --target win32_backend_test || { echo "FAILED: MinGW buil
 exe=$build/tests/win32/win32_backend_test.exe
 [ -f "$exe" ] || { echo "FAILED: $exe not built"; exit 1; }
 
-# Japanese locale for Wine (ANSI code page 932) even where the system has not generated it.
-if ! locale -a 2>/dev/null | grep -qi '^ja_JP\.utf-\?8$'; then
-    if command -v localedef >/dev/null && mkdir -p "$work/locale" &&
-        localedef -i ja_JP -f UTF-8 "$work/locale/ja_JP.UTF-8" >/dev/null 2>&1; then
-        export LOCPATH=$work/locale
-    else
-        echo "note: could not build a ja_JP.UTF-8 locale"
-    fi
-fi
-
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 50); do
-    [ -s "$work/display" ] && break
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-done
-[ -s "$work/display" ] || skip "Xvfb did not start: $(cat "$work/xvfb.log")"
-
-export DISPLAY=:$(head -n1 "$work/display")
-export WINEPREFIX=$work/prefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-export LANG=ja_JP.UTF-8 LC_ALL=ja_JP.UTF-8
-
-timeout 180 wineboot -i >"$work/wineboot.log" 2>&1 || skip "Wine cannot start: $(tail -n 5 "$work/wineboot.log")"
+wine_session_start
 
 timeout 120 wine "$exe"
 rc=$?

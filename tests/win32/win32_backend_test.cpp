@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_platform.h"
+#include "win32_target.h"
 
 #include <cstdio>
 #include <functional>
@@ -26,6 +27,7 @@ using lumicue::platform::Platform;
 using lumicue::platform::TopLevelWindow;
 using lumicue::platform::WindowHandle;
 namespace vk = lumicue::platform::vk;
+using namespace lumicue::win32test;
 
 namespace {
 
@@ -111,33 +113,9 @@ void runCase(const char* name, const std::function<void()>& body) {
 
 // ---- helpers --------------------------------------------------------------------------
 
-const wchar_t* wide(const std::u16string& s) {
-    return reinterpret_cast<const wchar_t*>(s.c_str());
-}
-WindowHandle handleOf(HWND h) {
-    return reinterpret_cast<WindowHandle>(h);
-}
-
 std::u16string upper(std::u16string s) {
     CharUpperBuffW(reinterpret_cast<wchar_t*>(s.data()), static_cast<DWORD>(s.size()));
     return s;
-}
-
-std::u16string textOf(HWND window) {
-    const int length = static_cast<int>(SendMessageW(window, WM_GETTEXTLENGTH, 0, 0));
-    std::u16string text(static_cast<std::size_t>(length) + 1, u'\0');
-    const int got = static_cast<int>(
-        SendMessageW(window, WM_GETTEXT, length + 1, reinterpret_cast<LPARAM>(text.data())));
-    text.resize(static_cast<std::size_t>(got));
-    return text;
-}
-
-void pumpMessages() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 std::optional<std::u16string> readClipboard() {
@@ -153,104 +131,6 @@ std::optional<std::u16string> readClipboard() {
     CloseClipboard();
     return text;
 }
-
-// Another program's window on its own thread (its own input queue), as a real target is.
-class TargetApp {
-public:
-    TargetApp(std::u16string title, bool visible = true, RECT place = {40, 40, 440, 240})
-        : title_(std::move(title)), visible_(visible), place_(place) {
-        ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
-        thread_ = CreateThread(nullptr, 0, &TargetApp::threadMain, this, 0, nullptr);
-        WaitForSingleObject(ready_, 10000);
-    }
-    ~TargetApp() {
-        if (frame_ && IsWindow(frame_))
-            PostMessageW(frame_, WM_CLOSE, 0, 0);
-        WaitForSingleObject(thread_, 10000);
-        CloseHandle(thread_);
-        CloseHandle(ready_);
-    }
-    TargetApp(const TargetApp&) = delete;
-    TargetApp& operator=(const TargetApp&) = delete;
-
-    HWND frame() const { return frame_; }
-    WindowHandle handle() const { return handleOf(frame_); }
-    std::u16string editText() const { return textOf(edit_); }
-    // Waits (bounded) until the target has handled its input and shows the expected text.
-    std::u16string waitForEditText(const std::u16string& expected, DWORD limitMs = 5000) const {
-        const ULONGLONG until = GetTickCount64() + limitMs;
-        std::u16string now = editText();
-        while (now != expected && GetTickCount64() < until) {
-            Sleep(20);
-            now = editText();
-        }
-        return now;
-    }
-    void destroy() {
-        SendMessageW(frame_, WM_CLOSE, 0, 0);
-        WaitForSingleObject(thread_, 10000);
-    }
-
-private:
-    static LRESULT CALLBACK frameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-        auto* self = reinterpret_cast<TargetApp*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
-        switch (message) {
-        case WM_SETFOCUS:
-            if (self && self->edit_)
-                SetFocus(self->edit_);
-            return 0;
-        case WM_SIZE:
-            if (self && self->edit_)
-                MoveWindow(self->edit_, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-            return 0;
-        case WM_DESTROY:
-            PostQuitMessage(0);
-            return 0;
-        default:
-            return DefWindowProcW(hwnd, message, wParam, lParam);
-        }
-    }
-
-    static DWORD WINAPI threadMain(void* parameter) {
-        auto* self = static_cast<TargetApp*>(parameter);
-        static const wchar_t* className = L"LumicueTestTarget";
-        WNDCLASSW wc{};
-        wc.lpfnWndProc = frameProc;
-        wc.hInstance = GetModuleHandleW(nullptr);
-        wc.lpszClassName = className;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-        RegisterClassW(&wc); // fails harmlessly once registered
-        const RECT& r = self->place_;
-        self->frame_ = CreateWindowExW(0, className, wide(self->title_), WS_OVERLAPPEDWINDOW,
-                                       r.left, r.top, r.right - r.left, r.bottom - r.top, nullptr,
-                                       nullptr, wc.hInstance, nullptr);
-        SetWindowLongPtrW(self->frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
-        RECT client;
-        GetClientRect(self->frame_, &client);
-        self->edit_ = CreateWindowExW(
-            0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL,
-            0, 0, client.right, client.bottom, self->frame_, nullptr, wc.hInstance, nullptr);
-        if (self->visible_) {
-            ShowWindow(self->frame_, SW_SHOW);
-            UpdateWindow(self->frame_);
-        }
-        SetEvent(self->ready_);
-        MSG msg;
-        while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
-            TranslateMessage(&msg);
-            DispatchMessageW(&msg);
-        }
-        return 0;
-    }
-
-    std::u16string title_;
-    bool visible_;
-    RECT place_;
-    HANDLE ready_ = nullptr;
-    HANDLE thread_ = nullptr;
-    HWND frame_ = nullptr;
-    HWND edit_ = nullptr;
-};
 
 // Another program holding the clipboard open until released.
 class ClipboardHolder {
@@ -527,6 +407,42 @@ void codePage932Counts(Platform&) {
                  std::make_pair(c.text, c.bytes));
 }
 
+// Readings come from the performance counter: they step by single milliseconds, and each lies
+// between two counter readings taken around it. GetTickCount64 steps by 10-16 ms on Windows.
+void monotonicClockHasMillisecondSteps(Platform& os) {
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    auto counterMs = [&frequency] {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+    };
+    std::int64_t previous = os.monotonicMs();
+    std::int64_t smallestStep = -1;
+    int backwards = 0;
+    int outside = 0;
+    for (int steps = 0; steps < 300;) {
+        const double before = counterMs();
+        const std::int64_t reading = os.monotonicMs();
+        const double after = counterMs();
+        if (reading < previous)
+            ++backwards;
+        if (static_cast<double>(reading) < before - 1.0 ||
+            static_cast<double>(reading) > after + 1.0)
+            ++outside;
+        if (reading != previous) {
+            const std::int64_t step = reading - previous;
+            if (smallestStep < 0 || step < smallestStep)
+                smallestStep = step;
+            ++steps;
+        }
+        previous = reading;
+    }
+    CHECK_EQ(backwards, 0);
+    CHECK_EQ(outside, 0);
+    CHECK_EQ(smallestStep, std::int64_t{1});
+}
+
 bool runningUnderWine() {
     HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
     return ntdll && GetProcAddress(ntdll, "wine_get_version");
@@ -593,6 +509,7 @@ int main() {
         {"code page 932 best-fit counts", codePage932BestFitCounts},
         {"code page 932 decoding", codePage932Decoding},
         {"ANSI decoding", ansiDecoding},
+        {"monotonic clock has millisecond steps", monotonicClockHasMillisecondSteps},
     };
     for (const auto& c : cases)
         runCase(c.name, [&] { c.run(*os); });

@@ -111,7 +111,16 @@ public:
         Sleep(milliseconds > 0 ? static_cast<DWORD>(milliseconds) : 0);
     }
 
-    std::int64_t monotonicMs() override { return static_cast<std::int64_t>(GetTickCount64()); }
+    // The performance counter, not GetTickCount64: that one moves in 10-16 ms steps, too
+    // coarse for the clock's 100 ms ticks and the send stamps.
+    std::int64_t monotonicMs() override {
+        LARGE_INTEGER now;
+        QueryPerformanceCounter(&now);
+        // Whole seconds and the remainder apart, so the product cannot overflow.
+        const std::int64_t seconds = now.QuadPart / counterFrequency_;
+        const std::int64_t rest = now.QuadPart % counterFrequency_;
+        return seconds * 1000 + rest * 1000 / counterFrequency_;
+    }
 
     std::u16string userName() override {
         wchar_t buffer[256];
@@ -172,6 +181,12 @@ private:
     }
 
     HWND clipboardOwner_ = nullptr;
+    // Fixed at boot; never 0 on XP and later.
+    std::int64_t counterFrequency_ = [] {
+        LARGE_INTEGER frequency;
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<std::int64_t>(frequency.QuadPart);
+    }();
 };
 
 } // namespace

@@ -1,0 +1,145 @@
+#!/usr/bin/env bash
+# Cross-builds the Qt that the Windows build of Lumicue links against: Debian's own qtbase
+# sources, configured for win32-g++ with the posix-thread MinGW-w64 compilers and the host
+# Qt tools from /usr. Only what Lumicue uses is built (Core, Gui, Widgets, Test, the Windows
+# platform plugin), so it fits a CI run.
+#
+# Usage: scripts/build-qt-mingw.sh            # prints the install prefix last
+# Environment: LUMICUE_CACHE (default ~/.cache/lumicue), LUMICUE_QT_JOBS (default nproc).
+#
+# Safe to run again at any time: a finished install is marked by a stamp and the script does
+# nothing more; an interrupted build continues in its build folder; a build folder whose
+# configure step failed is thrown away and configured afresh.
+set -euo pipefail
+
+qt_version=6.4.2
+cache=${LUMICUE_CACHE:-$HOME/.cache/lumicue}
+prefix=$cache/qt-$qt_version-mingw
+stamp=$prefix/.lumicue-complete
+src_root=$cache/qt-src
+build=$cache/qt-build-mingw
+log=$cache/qt-build-mingw.log
+jobs=${LUMICUE_QT_JOBS:-$(nproc)}
+repo=$(cd "$(dirname "$0")/.." && pwd)
+# Used from the cache, so a clone elsewhere finds the same fingerprint.
+toolchain=$cache/mingw-w64-x86_64-qt.cmake
+mkdir -p "$cache"
+cmp -s "$repo/cmake/mingw-w64-x86_64-qt.cmake" "$toolchain" 2>/dev/null ||
+    cp "$repo/cmake/mingw-w64-x86_64-qt.cmake" "$toolchain"
+
+# Off: what Lumicue does not use (tabletevent: the Debian source lacks the wintab header).
+off=(sql network dbus printsupport concurrent xml vulkan tabletevent testlib_selfcover
+    direct2d freetype jpeg gif textodfwriter textmarkdownreader textmarkdownwriter
+    graphicsview mdiarea calendarwidget datetimeedit dial lcdnumber undoview colordialog
+    fontdialog wizard syntaxhighlighter keysequenceedit columnview errormessage splashscreen
+    toolbox fontcombobox)
+bundled=(harfbuzz libpng pcre2 zlib)
+args=(
+    -G Ninja
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain"
+    -DQT_HOST_PATH=/usr
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DQT_QMAKE_TARGET_MKSPEC=win32-g++
+    -DCMAKE_BUILD_TYPE=Release
+    -DBUILD_SHARED_LIBS=ON
+    -DCMAKE_INSTALL_PREFIX="$prefix"
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+    -DINPUT_opengl=dynamic
+    -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON
+    -DFEATURE_fontconfig=OFF -DFEATURE_icu=OFF
+    -DFEATURE_openssl=OFF -DFEATURE_zstd=OFF -DFEATURE_glib=OFF
+)
+for f in "${off[@]}"; do args+=("-DFEATURE_$f=OFF"); done
+for f in "${bundled[@]}"; do args+=("-DFEATURE_system_$f=OFF"); done
+# A change to the configure or the toolchain must rebuild: the stamp records this fingerprint.
+fingerprint=$( (echo "$qt_version"; printf '%s\n' "${args[@]}"; cat "$toolchain") | sha256sum | cut -c1-16)
+
+if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$fingerprint" ]; then
+    echo "$prefix"
+    exit 0
+fi
+
+exec 9>"$cache/qt-build-mingw.lock"
+if ! flock -n 9; then
+    echo "build-qt-mingw: another build holds $cache/qt-build-mingw.lock; waiting" >&2
+    flock 9
+    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$fingerprint" ]; then
+        echo "$prefix"
+        exit 0
+    fi
+fi
+
+step() { echo "build-qt-mingw: $*" >&2; }
+fail() {
+    echo "build-qt-mingw: FAILED: $1 (log: $log); last lines:" >&2
+    tail -n 40 "$log" >&2 || true
+    exit 1
+}
+sudo_cmd=""
+[ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
+
+need_pkgs=(dpkg-dev perl g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools cmake ninja-build)
+missing=()
+for p in "${need_pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    step "installing ${missing[*]}"
+    $sudo_cmd apt-get update
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+: >"$log"
+
+# 1. Sources: the qtbase that matches the host Qt, from the same Debian suite.
+src=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-$qt_version*" 2>/dev/null | head -n1 || true)
+if [ -z "$src" ] || [ ! -f "$src/.lumicue-unpacked" ]; then
+    suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+    if ! apt-get indextargets --format '$(TARGET_OF)' 2>/dev/null | grep -qx deb-src; then
+        step "adding a deb-src line for $suite"
+        # Same Signed-By as the suite's deb line, or apt refuses the pair.
+        signed_by=$(sed -n 's/^Signed-By: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)
+        {
+            echo "Types: deb-src"
+            echo "URIs: http://deb.debian.org/debian"
+            echo "Suites: $suite"
+            echo "Components: main"
+            [ -n "$signed_by" ] && echo "Signed-By: $signed_by"
+        } | $sudo_cmd tee /etc/apt/sources.list.d/lumicue-qt-src.sources >/dev/null
+        $sudo_cmd apt-get update >>"$log" 2>&1 || fail "apt-get update"
+    fi
+    rm -rf "$src_root"
+    mkdir -p "$src_root"
+    step "fetching qt6-base sources into $src_root"
+    (cd "$src_root" && apt-get source -q "qt6-base=$qt_version*") >>"$log" 2>&1 ||
+        (cd "$src_root" && apt-get source -q qt6-base) >>"$log" 2>&1 || fail "apt-get source qt6-base"
+    src=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)
+    [ -n "$src" ] || fail "no qt6-base-$qt_version source folder after apt-get source"
+    touch "$src/.lumicue-unpacked"
+fi
+
+# 2. Configure, unless an earlier configure of the same fingerprint finished. A build folder
+#    with a finished configure of other options is configured again in place (what is built
+#    already and unchanged is kept); any other leftover is thrown away.
+if [ ! -f "$build/.lumicue-configured" ] || [ "$(cat "$build/.lumicue-configured")" != "$fingerprint" ]; then
+    rm -rf "$prefix"
+    if [ ! -f "$build/.lumicue-configured" ]; then
+        rm -rf "$build"
+    fi
+    rm -f "$build/.lumicue-configured"
+    mkdir -p "$build"
+    step "configuring (log: $log)"
+    cmake -S "$src" -B "$build" "${args[@]}" >>"$log" 2>&1 || fail "configure"
+    echo "$fingerprint" >"$build/.lumicue-configured"
+fi
+
+# 3. Build and install; ninja picks up where an interrupted build stopped.
+step "building with $jobs jobs (log: $log)"
+cmake --build "$build" --parallel "$jobs" >>"$log" 2>&1 || fail "build"
+rm -rf "$prefix"
+cmake --install "$build" >>"$log" 2>&1 || fail "install"
+[ -f "$prefix/bin/Qt6Widgets.dll" ] && [ -f "$prefix/plugins/platforms/qwindows.dll" ] ||
+    fail "install lacks Qt6Widgets.dll or qwindows.dll"
+echo "$fingerprint" >"$stamp"
+step "done"
+echo "$prefix"

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Makes the portable Windows folder and its zip, lumicue-<version>-win64.zip: the two programs
+# cross-built with MinGW-w64 against the Qt of scripts/build-qt-mingw.sh (built once, then
+# reused from the cache), the Qt and MinGW runtime DLLs, the Windows platform and style
+# plugins and the sample side files. Unzip anywhere and start lumicue.exe.
+#
+# Usage: scripts/make-windows-zip.sh [build dir]     (default: build-mingw)
+# Prints the zip's full path as its last line.
+set -euo pipefail
+repo=$(cd "$(dirname "$0")/.." && pwd)
+build=$(realpath -m "${1:-$repo/build-mingw}")
+jobs=${LUMICUE_JOBS:-$(nproc)}
+
+qt=$("$repo/scripts/build-qt-mingw.sh" | tail -n1)
+[ -f "$qt/bin/Qt6Core.dll" ] || { echo "make-windows-zip: no Qt in $qt" >&2; exit 1; }
+
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$repo" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$repo/cmake/mingw-w64-x86_64.cmake" -DLUMICUE_MINGW_QT="$qt" \
+        -DLUMICUE_BUILD_BENCH=OFF -DLUMICUE_BUILD_TESTS="${LUMICUE_WINDOWS_TESTS:-OFF}" >&2
+fi
+cmake --build "$build" --parallel "$jobs" --target lumicue lumicue-script >&2
+
+version=$(sed -n 's/^set(LUMICUE_FILE_VERSION "\(.*\)")$/\1/p' "$repo/CMakeLists.txt")
+name=lumicue-$version-win64
+stage=$build/package/$name
+rm -rf "$build/package"
+mkdir -p "$stage/platforms" "$stage/styles"
+
+cp "$build/src/lumicue.exe" "$build/tools/lumicue-script/lumicue-script.exe" "$stage/"
+cp "$qt/bin/Qt6Core.dll" "$qt/bin/Qt6Gui.dll" "$qt/bin/Qt6Widgets.dll" "$stage/"
+cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
+cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+# The C++ runtime as DLLs, shared by the programs and Qt.
+gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+cp "$gcc_dir/libstdc++-6.dll" "$gcc_dir/libgcc_s_seh-1.dll" \
+    "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)" "$stage/"
+cp "$repo/examples/lumicue.info" "$repo/examples/lumicue.def" "$stage/"
+find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
+
+# Every DLL a program or plugin imports is in the folder or part of Windows.
+missing=$(find "$stage" -name '*.exe' -o -name '*.dll' | while read -r f; do
+    x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p'
+done | sort -u | while read -r dll; do
+    case "${dll,,}" in
+    qt6* | libstdc++* | libgcc* | libwinpthread*) [ -f "$stage/$dll" ] || echo "$dll" ;;
+    esac
+done)
+if [ -n "$missing" ]; then
+    echo "make-windows-zip: the folder lacks: $missing" >&2
+    exit 1
+fi
+
+zip=$build/$name.zip
+rm -f "$zip"
+(cd "$build/package" && cmake -E tar cf "$zip" --format=zip "$name")
+echo "$zip"

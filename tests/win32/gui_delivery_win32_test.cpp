@@ -1,0 +1,187 @@
+// Lumicue's own windows and handlers on the Windows platform plugin deliver through the Win32
+// backend into a real EDIT window of another thread (run under Wine here): the target is chosen
+// through the choice dialog, "ワンタッチ" sends, and the EDIT's text is read back.
+
+#include "app/form_main.h"
+#include "delivery/form_list.h"
+#include "glyph_cells.h"
+#include "platform/platform.h"
+#include "support/gui_fixture.h"
+#include "ui_form_list.h"
+#include "ui_form_main.h"
+#include "win32_target.h"
+
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+
+using namespace lumicue;
+using lumicue::platform::WindowHandle;
+using lumicue::win32test::TargetApp;
+
+namespace {
+
+const std::u16string kTargetTitle = u"Lumicue SHOWROOM 受信テスト";
+const std::u16string kBystanderTitle = u"メモ帳 bystander";
+
+// Runs the event loop until the condition holds or the limit passes.
+bool waitUntil(const std::function<bool()>& condition, int limitMs = 5000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > limitMs)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+class GuiDeliveryWin32 : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir_.isValid());
+        platform_ = platform::createNativePlatform();
+        CreateForms(*platform_, dialogs_);
+        FormMain->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(FormMain));
+    }
+    void TearDown() override {
+        if (FormMain)
+            DestroyForms();
+    }
+
+    Ui::TFormMain& ui() { return FormMain->controls(); }
+
+    // "読込" on a UTF-8 file, then the import into the cue list.
+    void importScript(const QByteArray& utf8) {
+        const QString path = dir_.filePath(QStringLiteral("script.txt"));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(utf8);
+        f.close();
+        dialogs_.nextOpenFile = OpenFileChoice{path, 1 /* UTF8 */};
+        ui().Btn_Read->click();
+        ui().Btn_CopyStart->click();
+    }
+
+    // "画面": the dialog answers by picking the row whose caption holds SHOWROOM.
+    QStringList chooseTarget() {
+        QStringList offered;
+        dialogs_.onModal = [&offered](QDialog&) {
+            QTableWidget* list = FormList->controls().ListView1;
+            for (int i = 0; i < list->rowCount(); ++i) {
+                offered.append(list->item(i, 0)->text());
+                if (list->item(i, 0)->text().contains(QStringLiteral("SHOWROOM")))
+                    list->selectRow(i);
+            }
+            return int(TFormList::ResultOK);
+        };
+        ui().Btn_Sel->click();
+        dialogs_.onModal = nullptr;
+        return offered;
+    }
+
+    QTemporaryDir dir_;
+    std::unique_ptr<platform::Platform> platform_;
+    testing::ScriptedDialogs dialogs_;
+};
+
+TEST_F(GuiDeliveryWin32, OneTouchDeliversIntoTheEditAndNothingOnceTheTargetIsGone) {
+    TargetApp target(kTargetTitle);
+    TargetApp bystander(kBystanderTitle);
+    importScript("[00:01.00]きらめく夜空に〜\n[00:03.00]歌声を　届けて\n");
+    ASSERT_EQ(FormMain->cueList().size(), 2);
+
+    // Only the showroom window passes the title filter.
+    EXPECT_EQ(chooseTarget(), QStringList{QString::fromStdU16String(kTargetTitle).toUpper()});
+    ASSERT_EQ(FormMain->TargetWindow, target.handle());
+    ASSERT_TRUE(ui().Btn_One->isEnabled());
+
+    FormMain->SelectRow(0);
+    const std::u16string lines[] = {u"♪① きらめく夜空に〜\r\n", u"♪② 歌声を　届けて\r\n"};
+    std::u16string expected;
+    for (const std::u16string& line : lines) {
+        SCOPED_TRACE(QString::fromStdU16String(line).toStdString());
+        ui().Btn_One->click();
+        expected += line;
+        waitUntil([&] { return target.editText() == expected; });
+        EXPECT_EQ(QString::fromStdU16String(target.editText()).toStdString(),
+                  QString::fromStdU16String(expected).toStdString());
+    }
+    EXPECT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join(u'\n').toStdString();
+    EXPECT_EQ(bystander.editText(), std::u16string());
+
+    // The target goes away; the bystander is in front; one more press must refuse.
+    const WindowHandle gone = target.handle();
+    target.destroy();
+    ASSERT_FALSE(platform_->windowExists(gone));
+    platform_->setForegroundWindowEx(bystander.handle());
+    ASSERT_TRUE(waitUntil([&] { return platform_->foregroundWindow() == bystander.handle(); }));
+    FormMain->SelectRow(0);
+    ui().Btn_One->click();
+    waitUntil([&] { return !dialogs_.errors.isEmpty(); });
+    ASSERT_EQ(dialogs_.errors.size(), 1);
+    EXPECT_TRUE(dialogs_.errors.front().startsWith(QStringLiteral("送信できませんでした")))
+        << dialogs_.errors.front().toStdString();
+    QTest::qWait(500); // time for a stray paste or key to land
+    EXPECT_EQ(bystander.editText(), std::u16string());
+    EXPECT_TRUE(FormMain->isVisible());
+}
+
+// The captions are drawn with real glyphs: in a grab of the screen, each Japanese caption
+// splits into glyphs that differ from each other (a missing font draws one box for all).
+TEST_F(GuiDeliveryWin32, JapaneseCaptionsAreDrawnOnScreen) {
+    FormMain->raise();
+    FormMain->activateWindow();
+    ui().EditKao->setFocus(); // no focus frame on the buttons looked at
+    QTest::qWait(300);
+    QScreen* screen = FormMain->screen();
+    ASSERT_NE(screen, nullptr);
+    const QRect frame = FormMain->frameGeometry();
+    const QImage shot =
+        screen->grabWindow(0, frame.x(), frame.y(), frame.width(), frame.height()).toImage();
+    ASSERT_FALSE(shot.isNull());
+    const QString keep = qEnvironmentVariable("LUMICUE_SCREENSHOT");
+    if (!keep.isEmpty())
+        shot.save(keep);
+    // Positions of the captions, for the same check on the packaged program's window.
+    QFile places(qEnvironmentVariable("LUMICUE_CAPTION_PLACES"));
+    const bool writePlaces = !places.fileName().isEmpty() && places.open(QIODevice::WriteOnly);
+
+    QAbstractButton* const buttons[] = {ui().Btn_Sel, ui().Btn_Read, ui().Btn_One};
+    for (QAbstractButton* button : buttons) {
+        SCOPED_TRACE(button->text().toStdString());
+        const QPoint atFrame = button->mapToGlobal(QPoint(0, 0)) - frame.topLeft();
+        const QRect inner = QRect(atFrame, button->size()).adjusted(3, 3, -3, -3);
+        const QImage gray = shot.copy(inner).convertToFormat(QImage::Format_Grayscale8);
+        std::vector<std::uint8_t> pixels;
+        for (int y = 0; y < gray.height(); ++y) {
+            const uchar* row = gray.constScanLine(y);
+            pixels.insert(pixels.end(), row, row + gray.width());
+        }
+        const win32test::GlyphCells cells =
+            win32test::glyphCells(pixels.data(), gray.width(), gray.height());
+        const int glyphs = static_cast<int>(button->text().size());
+        EXPECT_GE(cells.count, glyphs - 1);
+        EXPECT_GE(cells.distinct, std::min(glyphs, cells.count) - 1);
+        EXPECT_GE(cells.distinct, 2);
+        if (writePlaces)
+            places.write(QStringLiteral("%1 %2 %3 %4 %5\n")
+                             .arg(inner.x())
+                             .arg(inner.y())
+                             .arg(inner.width())
+                             .arg(inner.height())
+                             .arg(glyphs)
+                             .toUtf8());
+    }
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#!/usr/bin/env bash
+# The Windows build under Wine: cross-builds the whole program and its tests against the MinGW
+# Qt (scripts/build-qt-mingw.sh), makes the zip, and on a private Xvfb with a fresh Japanese
+# Wine prefix runs
+#   - the unit tests and the Windows backend test,
+#   - Lumicue's windows delivering through the Win32 backend into a real EDIT window,
+#   - the zip unpacked into an empty folder: first paint, the Japanese captions on screen, and
+#     the settings file written beside the program at close and read at the next start.
+# Exit 0 passed, 1 failed, 77 skipped (MinGW, Xvfb or Wine cannot start here).
+# Usage: run_windows_suite.sh [build dir]  (default: build-mingw in the source tree)
+# LUMICUE_WINE_BENCH=N also times N start-ups of lumicue.exe and of a bare Qt window.
+set -uo pipefail
+src=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(realpath -m "${1:-$src/build-mingw}")
+SKIP=77
+jobs=${LUMICUE_JOBS:-$(nproc)}
+
+skip() {
+    echo "SKIPPED: $*"
+    exit $SKIP
+}
+failures=()
+fail() {
+    echo "FAILED: $*"
+    failures+=("$*")
+}
+
+command -v x86_64-w64-mingw32-g++-posix >/dev/null || skip "x86_64-w64-mingw32-g++-posix not installed"
+command -v wine >/dev/null || skip "wine not installed"
+command -v Xvfb >/dev/null || skip "Xvfb not installed"
+
+# From here on a failure to build is a test failure.
+qt=$("$src/scripts/build-qt-mingw.sh" | tail -n1) || { echo "FAILED: the MinGW Qt build"; exit 1; }
+if [ ! -f "$build/CMakeCache.txt" ]; then
+    cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-x86_64.cmake" -DLUMICUE_MINGW_QT="$qt" \
+        -DLUMICUE_BUILD_BENCH=OFF -DLUMICUE_BUILD_TESTS=ON || { echo "FAILED: MinGW configure"; exit 1; }
+fi
+cmake --build "$build" --parallel "$jobs" || { echo "FAILED: MinGW build"; exit 1; }
+zip=$("$src/scripts/make-windows-zip.sh" "$build" | tail -n1) || { echo "FAILED: the zip"; exit 1; }
+echo "zip: $zip ($(du -k "$zip" | cut -f1) KiB)"
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/lumicue-winsuite.XXXXXX")
+cleanup() {
+    wine_session_stop
+    rm -rf "$work"
+}
+trap cleanup EXIT
+# shellcheck source=wine_session.sh
+. "$src/tests/win32/wine_session.sh"
+wine_session_start
+artifacts=$build/wine-artifacts
+rm -rf "$artifacts"
+mkdir -p "$artifacts"
+
+# Programs of the build tree find the Qt DLLs through WINEPATH; the zip's programs must not.
+run_built() {
+    local limit=$1
+    shift
+    WINEPATH="$(winepath -w "$qt/bin")" timeout "$limit" wine "$@"
+}
+
+# 1. Unit tests (no widgets) and the backend test.
+for exe in "$build"/tests/unit_*_test.exe; do
+    [ -f "$exe" ] || continue
+    name=$(basename "$exe" .exe)
+    echo "== $name (Wine)"
+    (cd "$src/tests" && run_built 300 "$exe" --gtest_brief=1) || fail "$name"
+done
+echo "== win32_backend_test (Wine)"
+run_built 180 "$build/tests/win32/win32_backend_test.exe" || fail "win32_backend_test"
+
+# 2. Lumicue's windows delivering through the Win32 backend; the screen grab and the caption
+#    places are kept for the packaged program's check below.
+echo "== win32_gui_delivery_test (Wine)"
+LUMICUE_SCREENSHOT="$(winepath -w "$artifacts/test-window.png")" \
+LUMICUE_CAPTION_PLACES="$(winepath -w "$work/places.txt")" \
+    run_built 300 "$build/tests/win32/win32_gui_delivery_test.exe" --gtest_brief=1 ||
+    fail "win32_gui_delivery_test"
+
+# 3. The zip in an empty folder: complete enough to paint its first window.
+echo "== zip: first paint from an empty folder"
+unpacked=$work/unpacked
+mkdir -p "$unpacked"
+(cd "$unpacked" && cmake -E tar xf "$zip")
+app_dir=$(find "$unpacked" -mindepth 1 -maxdepth 1 -type d | head -n1)
+app=$app_dir/lumicue.exe
+out=$(cd "$app_dir" && LUMICUE_EXIT_AFTER_FIRST_PAINT=1 timeout 120 wine "$app" 2>"$work/first-paint.err")
+rc=$?
+if [ $rc -ne 0 ] || ! grep -q '^first-paint' <<<"$out"; then
+    fail "lumicue.exe from the zip did not paint its first window (exit $rc): $out $(tail -n 5 "$work/first-paint.err")"
+fi
+script_out=$(cd "$app_dir" && timeout 60 wine lumicue-script.exe --help 2>&1)
+grep -qi "usage\|lumicue-script" <<<"$script_out" || fail "lumicue-script.exe from the zip: $script_out"
+
+# 4. Settings beside the program: written at close, read at the next start. The first start
+#    also has its Japanese captions checked on screen.
+tool=$build/tests/win32/window_tool.exe
+start_and_close() { # $1: screenshot path or "", $2: caption places or ""
+    (cd "$app_dir" && timeout 120 wine "$app" >/dev/null 2>&1) &
+    local app_pid=$!
+    local args=("ルミキュー" 60000)
+    [ -n "$1" ] && args+=("$(winepath -w "$1")")
+    [ -n "$2" ] && args+=("$(winepath -w "$2")")
+    timeout 120 wine "$tool" "${args[@]}" >"$work/tool.out" 2>&1
+    local rc=$?
+    wait "$app_pid"
+    cat "$work/tool.out"
+    return $rc
+}
+ini_value() { # section key
+    sed -n "/^\[$1\]/,/^\[/p" "$ini" | sed -n "s/^$2=\(.*\)/\1/p" | tr -d '\r' | head -n1
+}
+echo "== zip: settings written at close, read at the next start"
+start_and_close "$artifacts/lumicue-window.bmp" "$work/places.txt" || fail "the first start and close of lumicue.exe"
+ini=$(find "$app_dir" -maxdepth 1 -iname 'lumicue_*.ini' | head -n1)
+if [ -z "$ini" ]; then
+    fail "no settings file beside lumicue.exe after its close: $(ls "$app_dir")"
+else
+    [ -n "$(ini_value Form Width)" ] || fail "the settings file lacks [Form] Width: $(cat "$ini")"
+    # Moved and sized as a user would leave it; the next start must come up there.
+    sed -i '/^\[Form\]/,/^\[/{s/^Left=[-0-9]*/Left=137/;s/^Top=[-0-9]*/Top=71/}' "$ini"
+    sed -n '/^\[Form\]/,/^\[/p' "$ini" | grep -q '^Left=137' || fail "could not edit $ini"
+    start_and_close "" "" || fail "the second start and close of lumicue.exe"
+    place=$(sed -n 's/^place //p' "$work/tool.out")
+    read -r left top _ <<<"$place"
+    if [ "$left" != 137 ] || [ "$top" != 71 ]; then
+        fail "lumicue.exe did not start where its settings file says (137 71): at $place"
+    fi
+    [ "$(ini_value Form Left)" = 137 ] && [ "$(ini_value Form Top)" = 71 ] ||
+        fail "the place did not survive the second close: $(cat "$ini")"
+fi
+
+# 5. Start-up to first paint beside a bare Qt window (only when asked: it is a measurement).
+if [ "${LUMICUE_WINE_BENCH:-0}" -gt 0 ]; then
+    bare_dir=$work/bare
+    mkdir -p "$bare_dir"
+    cp "$build/tests/win32/bare_window.exe" "$bare_dir/"
+    cp "$app_dir"/*.dll "$bare_dir/"
+    cp -r "$app_dir/platforms" "$app_dir/styles" "$bare_dir/"
+    first_paint_ms() { # folder exe
+        local t0 t1
+        t0=$(date +%s%N)
+        (cd "$1" && LUMICUE_EXIT_AFTER_FIRST_PAINT=1 wine "$2" >/dev/null 2>&1)
+        t1=$(date +%s%N)
+        echo $(((t1 - t0) / 1000000))
+    }
+    app_ms=()
+    bare_ms=()
+    for _ in $(seq "$LUMICUE_WINE_BENCH"); do
+        bare_ms+=("$(first_paint_ms "$bare_dir" bare_window.exe)")
+        app_ms+=("$(first_paint_ms "$app_dir" lumicue.exe)")
+    done
+    median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+    a=$(median "${app_ms[@]}")
+    b=$(median "${bare_ms[@]}")
+    echo "startup under Wine: lumicue.exe ${a} ms, bare Qt window ${b} ms (medians of $LUMICUE_WINE_BENCH; ratio $(awk "BEGIN{printf \"%.2f\", $a/$b}"))"
+    echo "  lumicue: ${app_ms[*]}"
+    echo "  bare:    ${bare_ms[*]}"
+fi
+
+if [ ${#failures[@]} -gt 0 ]; then
+    echo "Windows suite: ${#failures[@]} failure(s):"
+    printf '  %s\n' "${failures[@]}"
+    exit 1
+fi
+echo "Windows suite: passed (screenshots in $artifacts)"
