@@ -13,15 +13,17 @@
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstring>
+#include <gtest/gtest.h>
+#ifndef _WIN32
 #include <dirent.h>
 #include <fcntl.h>
-#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 using namespace lumicue;
 
@@ -183,6 +185,9 @@ TEST_F(SafeWrite, FailureLeavesTheOldFileAndNoTemporaryFile) {
     }
 }
 
+// POSIX file types, byte names, permission bits and file size limits (not in the Windows
+// build).
+#ifndef _WIN32
 TEST_F(SafeWrite, TargetsThatAreNotRegularFilesAreLeftAlone) {
     const QByteArray fifo = QFile::encodeName(dir.filePath("fifo"));
     ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
@@ -334,6 +339,8 @@ TEST_F(SafeWrite, WriteCutShortLeavesTheOldFile) {
     EXPECT_EQ(readBytes(target), oldBytes);
     EXPECT_EQ(entries(dir.path()), QStringList{"script.txt"});
 }
+
+#endif
 
 namespace {
 
