@@ -11,6 +11,8 @@
 #include "ui_form_main.h"
 #include "win32_target.h"
 
+#include <QAbstractButton>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -19,7 +21,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <chrono>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -91,7 +93,7 @@ protected:
 
     QTemporaryDir dir_;
     std::unique_ptr<platform::Platform> platform_;
-    testing::ScriptedDialogs dialogs_;
+    lumicue::testing::ScriptedDialogs dialogs_;
 };
 
 TEST_F(GuiDeliveryWin32, OneTouchDeliversIntoTheEditAndNothingOnceTheTargetIsGone) {
@@ -119,7 +121,9 @@ TEST_F(GuiDeliveryWin32, OneTouchDeliversIntoTheEditAndNothingOnceTheTargetIsGon
     EXPECT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join(u'\n').toStdString();
     EXPECT_EQ(bystander.editText(), std::u16string());
 
-    // The target goes away; the bystander is in front; one more press must refuse.
+    // The target goes away; the bystander is in front; one more press must refuse. The
+    // watchdog stays out of it: the press itself has to notice.
+    FormMain->Timer2.stop();
     const WindowHandle gone = target.handle();
     target.destroy();
     ASSERT_FALSE(platform_->windowExists(gone));
