@@ -1,5 +1,6 @@
 #include "cues/script_check.h"
 
+#include "cues/lrc_format.h"
 #include "cues/script_format.h"
 #include "playback/time_text.h"
 
@@ -54,6 +55,7 @@ std::vector<ScriptWarning> checkScript(const QString& text, int lineLimit) {
     std::optional<std::int64_t> previousValue;
     QString previousTime;
     int previousLine = 0;
+    bool atTop = true; // only blank lines and LRC ID tags so far
 
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const CueRow& row = rows[i];
@@ -92,6 +94,15 @@ std::vector<ScriptWarning> checkScript(const QString& text, int lineLimit) {
                 previousTime = row.time;
                 previousLine = line;
             }
+        }
+
+        if (atTop && !row.text.isEmpty()) {
+            atTop = row.time.isEmpty() && startsWithLrcIdTag(row.text);
+            if (atTop)
+                warn(ScriptIssue::LrcIdTag,
+                     QStringLiteral("LRC tag %1 would be sent as a comment: name the file .lrc to "
+                                    "read it as LRC")
+                         .arg(row.text));
         }
 
         // The import trimmed the text, so a tag left over now stands at its start.

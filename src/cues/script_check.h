@@ -14,6 +14,11 @@ enum class ScriptIssue {
     TimeBackwards, // earlier than the timed row before it: fires at once after that one
     TagInText,     // a tag out of order stayed in the text and will be sent
     BrokenTag,     // a bracket at the start that looks like a mistyped tag
+    LrcIdTag,      // an LRC ID tag at the top of a script not read as LRC: sent as a comment
+    // Only for files read as LRC:
+    LrcOffsetIgnored, // [offset:…] that is no number
+    LrcTimeTooLate,   // an hour or later: no row
+    LrcNoTime,        // a line with text but no time tag: no row
 };
 
 struct ScriptWarning {

@@ -1,3 +1,4 @@
+#include "cues/lrc_check.h"
 #include "cues/lrc_format.h"
 #include "cues/script_format.h"
 
@@ -157,4 +158,21 @@ TEST(LrcFormatTest, TagAndFileNameRecognition) {
         EXPECT_TRUE(isLrcFileName(QString::fromUtf8(yes))) << yes;
     for (const char* no : {"song.txt", "song.lrc.txt", "lrc", "song.lr"})
         EXPECT_FALSE(isLrcFileName(QString::fromUtf8(no))) << no;
+}
+
+TEST(LrcFormatTest, CheckFindingsStandOnTheLrcLines) {
+    const LrcScript lrc = convertLrcToScript(
+        QStringLiteral("[ti:x]\n[offset:abc]\n[00:30.00][00:10.00]abcdefgh\nplain\n"
+                       "[00:20.00](00:12)\n[61:00.00]late\n"));
+    std::vector<std::pair<int, ScriptIssue>> found;
+    for (const ScriptWarning& w : checkLrcScript(lrc, 7)) {
+        EXPECT_FALSE(w.message.isEmpty());
+        found.emplace_back(w.line, w.issue);
+    }
+    using I = ScriptIssue;
+    const std::vector<std::pair<int, ScriptIssue>> expected = {
+        {2, I::LrcOffsetIgnored}, {3, I::OverLimit},      {4, I::LrcNoTime},
+        {5, I::TagInText},        {6, I::LrcTimeTooLate},
+    };
+    EXPECT_EQ(found, expected);
 }

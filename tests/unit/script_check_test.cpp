@@ -75,6 +75,11 @@ TEST(ScriptCheckTest, FindsWhatGoesWrongOnStage) {
           {6, I::BrokenTag}}},
         // Ideographic spaces before a tag are no problem; CR LF and CR count lines alike.
         {"\u3000[00:10]a\r\n[0:20]b\r[00:05]c", 45, {{2, I::BrokenTag}, {3, I::TimeBackwards}}},
+        // LRC ID tags heading a script that is not read as LRC; later ones are lyrics.
+        {"[ti:夜空のうた]\n\n [ar:星野ミク]\n[offset:+500]\n[00:12.00]夜空\n[by:x]\n",
+         45,
+         {{1, I::LrcIdTag}, {3, I::LrcIdTag}, {4, I::LrcIdTag}}},
+        {"前説\n[ti:x]\n", 45, {}},
         // Several findings on one line come in a fixed order.
         {"[00:70][00:20]abcdefgh\n",
          5,
