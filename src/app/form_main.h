@@ -76,6 +76,9 @@ public:
 
     // ---- saving and editing ------------------------------------------------------------
     void BtnSaveClick();
+    // Asks for the first file name of a script that has none (converted from LRC); false when
+    // cancelled.
+    bool askFirstSaveName();
     void Btn_EditClick();
     void ListView1DblClick();
     void mnEditClick();
@@ -154,6 +157,9 @@ public:
     QStringList PhraseList;
     bool FirstShow = false;
     QString SaveFileName;
+    // The LRC file the memo was converted from ("" otherwise): offered, as a text file, for
+    // the first save, which never goes back over the LRC file unasked.
+    QString LrcFileName;
     QString InfoText1;
     QString InfoText2;
     std::int64_t StartTime = 0; // monotonic ms; 0 = clear

@@ -5,12 +5,14 @@
 #include "cues/cue_editing.h"
 #include "cues/form_cut.h"
 #include "cues/form_save.h"
+#include "cues/lrc_file.h"
 #include "cues/script_format.h"
 #include "cues/script_save.h"
 #include "ui_form_main.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 
@@ -34,6 +36,8 @@ void TFormMain::BtnSaveClick() {
         return;
     }
     const QString nameBefore = SaveFileName;
+    if (SaveFileName.isEmpty() && !askFirstSaveName())
+        return;
     while (QFileInfo::exists(SaveFileName)) {
         FormSave->LE_Org->setText(SaveFileName);
         FormSave->LE_Name->setText(SaveFileName);
@@ -47,14 +51,51 @@ void TFormMain::BtnSaveClick() {
         SaveFileName = FormSave->LE_Name->text();
     }
     lumicue::removeTrailingEmptyRows(cueModel);
-    if (const auto error = lumicue::writeScriptFile(SaveFileName, cueModel.rows())) {
+    // A ".lrc" name gets LRC, which holds only the timed rows that are sent.
+    int leftOut = 0;
+    std::optional<QString> error;
+    if (lumicue::isLrcFileName(SaveFileName)) {
+        const auto written = lumicue::writeLrcFile(SaveFileName, cueModel.rows());
+        error = written.error;
+        leftOut = written.leftOut;
+    } else {
+        error = lumicue::writeScriptFile(SaveFileName, cueModel.rows());
+    }
+    if (error) {
         // Keeping a name that failed (empty, or in a missing folder) would send every later
         // save straight into the same failure without asking for a name again.
         SaveFileName = nameBefore;
         dlg.showError(this, *error);
         return;
     }
-    dlg.showInformation(this, QStringLiteral("保存しました。\n") + SaveFileName);
+    QString done = QStringLiteral("保存しました。\n") + SaveFileName;
+    if (leftOut > 0)
+        done += u'\n' + lumicue::lrcLeftOutMessage(leftOut);
+    dlg.showInformation(this, done);
+}
+
+bool TFormMain::askFirstSaveName() {
+    // The script came from an LRC file: offer a text file beside it instead.
+    QString suggestion = LrcFileName;
+    if (lumicue::isLrcFileName(suggestion))
+        suggestion.chop(4);
+    if (!suggestion.isEmpty())
+        suggestion += QStringLiteral(".txt");
+    auto* label = FormSave->findChild<QLabel*>(QStringLiteral("Label1"));
+    const QString labelText = label ? label->text() : QString();
+    if (label)
+        label->setText(QStringLiteral("保存するファイル名を入れてください。"));
+    FormSave->LE_Org->setText(LrcFileName);
+    FormSave->LE_Name->setText(suggestion);
+    hide();
+    const int result = dlg.runModal(*FormSave);
+    show();
+    if (label)
+        label->setText(labelText);
+    if (result != QDialog::Accepted)
+        return false;
+    SaveFileName = FormSave->LE_Name->text();
+    return true;
 }
 
 void TFormMain::Btn_EditClick() {

@@ -1,6 +1,7 @@
 // TFormMain handlers of the cue list and of the script import.
 #include "app/app_dialogs.h"
 #include "app/form_main.h"
+#include "cues/lrc_file.h"
 #include "cues/script_file.h"
 #include "cues/script_format.h"
 #include "ui_form_main.h"
@@ -60,17 +61,22 @@ void TFormMain::SelectRow(int row) {
 bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
     const auto encoding = encodingIndex < 0 ? lumicue::TextEncoding::ByteOrderMark
                                             : lumicue::encodingFromDialogIndex(encodingIndex);
-    auto result = lumicue::readScriptText(path, encoding);
+    // A ".lrc" file: byte-order mark, else UTF-8, else the chosen encoding; converted.
+    auto result = lumicue::readScriptOrLrcFile(path, encoding);
     if (auto* error = std::get_if<lumicue::ReadError>(&result)) {
         dlg.showError(this, error->message);
         return false;
     }
+    auto& read = std::get<lumicue::ScriptFileText>(result);
     // Only a file that was read replaces the list: its stamped times may not be saved yet.
     cueModel.clear();
     ShowPreparationView();
-    ui->Memo1->setPlainText(std::get<QString>(result));
+    ui->Memo1->setPlainText(read.text);
     ui->BtnSave->setEnabled(true);
-    SaveFileName = QFileInfo(path).absoluteFilePath();
+    const QString fullPath = QFileInfo(path).absoluteFilePath();
+    // Saving the converted text over the LRC file would lose its tags: no save target yet.
+    SaveFileName = read.lrc ? QString() : fullPath;
+    LrcFileName = read.lrc ? fullPath : QString();
     return true;
 }
 

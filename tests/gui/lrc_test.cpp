@@ -1,0 +1,125 @@
+// LRC files in the window: dropped and imported, then saved without touching the LRC file.
+#include "cues/form_save.h"
+#include "support/gui_fixture.h"
+#include "support/test_data.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUrl>
+
+using namespace lumicue;
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+QByteArray readBytes(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+class LrcWindowTest : public lumicue::testing::GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+        lrcPath = dir.filePath(QStringLiteral("夜空.LRC"));
+        ASSERT_TRUE(QFile::copy(testDataPath(QStringLiteral("lrc/chorus.lrc")), lrcPath));
+        lrcBytes = readBytes(lrcPath);
+    }
+    void drop(const QString& path) {
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        static_cast<QObject&>(main()).event(&event);
+    }
+    QStringList rows() {
+        QStringList out;
+        for (const CueRow& r : main().cueList().rows())
+            out << r.time + u'|' + r.pre + u'|' + r.text + u'|' + r.mode;
+        return out;
+    }
+
+    QTemporaryDir dir;
+    QString lrcPath;
+    QByteArray lrcBytes;
+};
+
+} // namespace
+
+TEST_F(LrcWindowTest, DroppedLrcFillsTheCueListAndLeavesNoSaveTarget) {
+    main().SaveFileName = QStringLiteral("/earlier/script.txt");
+    drop(lrcPath);
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    // Saving must not go back over the LRC file, nor over the script read before it.
+    EXPECT_EQ(main().SaveFileName, QString());
+    EXPECT_TRUE(ui().BtnSave->isEnabled());
+    ui().Btn_CopyStart->click();
+    EXPECT_EQ(rows(),
+              QStringList({"00:10.00|①|Aメロ|", "00:30.00|②|サビ きらめいて|", "01:00.00|③|Bメロ|",
+                           "01:30.00|④|サビ きらめいて|", "02:10.50|⑤|サビ きらめいて|"}));
+    EXPECT_EQ(main().SelectedRow(), 0);
+}
+
+TEST_F(LrcWindowTest, FirstSaveAsksForANameAndWritesLrcToAnLrcName) {
+    drop(lrcPath);
+    // An untimed line added in the memo cannot go into LRC.
+    ui().Memo1->setPlainText(QStringLiteral("前説\n") + ui().Memo1->toPlainText());
+    ui().Btn_CopyStart->click();
+    ASSERT_EQ(main().cueList().size(), 6);
+
+    const QString out = dir.filePath(QStringLiteral("out.lrc"));
+    QString shownOrg, shownName, shownLabel;
+    dialogs.onModal = [&](QDialog& dialog) {
+        auto* save = qobject_cast<TFormSave*>(&dialog);
+        EXPECT_NE(save, nullptr);
+        if (!save)
+            return int(QDialog::Rejected);
+        shownOrg = save->LE_Org->text();
+        shownName = save->LE_Name->text();
+        shownLabel = save->findChild<QLabel*>(QStringLiteral("Label1"))->text();
+        save->LE_Name->setText(out);
+        return int(QDialog::Accepted);
+    };
+    main().BtnSaveClick();
+
+    EXPECT_EQ(dialogs.modalCount, 1);
+    EXPECT_EQ(shownOrg, QFileInfo(lrcPath).absoluteFilePath());
+    EXPECT_EQ(shownName, dir.filePath(QStringLiteral("夜空.txt")));
+    EXPECT_NE(shownLabel, QStringLiteral("ファイルが存在します。"));
+    EXPECT_EQ(readBytes(out), QStringLiteral("[00:10.00]Aメロ\r\n[00:30.00]サビ きらめいて\r\n"
+                                             "[01:00.00]Bメロ\r\n[01:30.00]サビ きらめいて\r\n"
+                                             "[02:10.50]サビ きらめいて\r\n")
+                                  .toUtf8());
+    EXPECT_EQ(readBytes(lrcPath), lrcBytes);
+    EXPECT_EQ(main().SaveFileName, out);
+    ASSERT_EQ(dialogs.informations.size(), 1);
+    EXPECT_TRUE(dialogs.informations[0].contains(out));
+    EXPECT_TRUE(dialogs.informations[0].contains(QStringLiteral(" 1 行")));
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    // The dialog reads as before for the next overwrite question.
+    EXPECT_EQ(FormSave->findChild<QLabel*>(QStringLiteral("Label1"))->text(),
+              QStringLiteral("ファイルが存在します。"));
+}
+
+TEST_F(LrcWindowTest, CancellingTheFirstSaveWritesNothing) {
+    drop(lrcPath);
+    ui().Btn_CopyStart->click();
+    dialogs.onModal = [](QDialog&) { return int(QDialog::Rejected); };
+    main().BtnSaveClick();
+    EXPECT_EQ(dialogs.modalCount, 1);
+    EXPECT_EQ(main().SaveFileName, QString());
+    EXPECT_EQ(readBytes(lrcPath), lrcBytes);
+    EXPECT_TRUE(dialogs.informations.isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
