@@ -1,5 +1,6 @@
 #include "commands.h"
 #include "cues/cue_row.h"
+#include "cues/lrc_check.h"
 #include "cues/script_check.h"
 #include "options.h"
 
@@ -9,7 +10,9 @@ const CommandSpec kCheckCommand{
     QStringLiteral("FILE"),
     QStringLiteral("Warns, one line each, about what would go wrong on stage: texts over the line\n"
                    "limit, times \"開始\" would reject, times going backwards, unset times, tags\n"
-                   "left in the text, brackets that look like broken tags."),
+                   "left in the text, brackets that look like broken tags, LRC tags at the top\n"
+                   "of a script not named .lrc. A .lrc file is checked as LRC, on its own lines:\n"
+                   "also offsets that are no number and lines left out."),
     // Output that cannot be written is a failure to check, not a finding.
     QStringLiteral("Exit status: 0 clean; 1 warnings; 2 the file could not be read or decoded,\n"
                    "standard output could not be written, or bad usage.\n"),
@@ -20,8 +23,9 @@ int runCheck(const ScriptOptions& options) {
     const auto text = readScriptForTool(path, options);
     if (!text)
         return 2;
-    const auto warnings =
-        lumicue::checkScript(*text, lumicue::lineLimitFromText(options.limitText));
+    const int limit = lumicue::lineLimitFromText(options.limitText);
+    const auto warnings = text->lrc ? lumicue::checkLrcScript(*text->lrc, limit)
+                                    : lumicue::checkScript(text->text, limit);
     QString report;
     for (const auto& w : warnings)
         report += QStringLiteral("%1:%2: %3\n").arg(path).arg(w.line).arg(w.message);

@@ -51,7 +51,8 @@ std::variant<ScriptOptions, int> parseCommandArguments(const CommandSpec& spec,
         QStringLiteral("encoding"),
         QStringLiteral("Decode the file as unicode (UTF-16LE), utf8 or shift-jis (code page "
                        "932), as the open dialog offers. Without it the byte-order mark decides, "
-                       "else UTF-8."),
+                       "else UTF-8. A .lrc file is read as LRC: byte-order mark, else UTF-8, "
+                       "else this encoding."),
         QStringLiteral("name"));
     const QCommandLineOption limit(
         QStringLiteral("limit"),
@@ -104,7 +105,9 @@ QString programHelpText() {
         "Commands:\n"
         "  show FILE       Print the cue list \"準備完了\" would make of FILE, one row per line.\n"
         "  check FILE      Warn about lines that would go wrong on stage.\n"
-        "  convert IN OUT  Write IN as \"保存\" writes a cue list (UTF-16LE, CR LF).\n"
+        "  convert IN OUT  Write IN as \"保存\" writes a cue list (UTF-16LE, CR LF; UTF-8 LRC\n"
+        "                  when OUT ends in .lrc).\n"
+        "A FILE or IN ending in .lrc is read as LRC lyrics and converted into a script.\n"
         "\n"
         "Options:\n"
         "  -h, --help      Show this help and exit; \"lumicue-script COMMAND --help\" shows a\n"
@@ -118,17 +121,18 @@ QString versionLine() {
     return QStringLiteral("lumicue-script " LUMICUE_FILE_VERSION "\n");
 }
 
-std::optional<QString> readScriptForTool(const QString& path, const ScriptOptions& options) {
+std::optional<lumicue::ScriptFileText> readScriptForTool(const QString& path,
+                                                         const ScriptOptions& options) {
     // Without a choice the command reads as a drop does, with UTF-8 as the fallback on every
     // system, so its answer does not depend on the machine it runs on. The text is the one
     // "読込み" puts into the memo.
     const auto encoding = options.encoding.value_or(lumicue::TextEncoding::ByteOrderMarkElseUtf8);
-    auto result = lumicue::readScriptText(path, encoding);
+    auto result = lumicue::readScriptOrLrcFile(path, encoding);
     if (auto* failure = std::get_if<lumicue::ReadError>(&result)) {
         writeError(failure->message);
         return std::nullopt;
     }
-    return std::get<QString>(std::move(result));
+    return std::get<lumicue::ScriptFileText>(std::move(result));
 }
 
 bool writeStdout(const QString& text) {

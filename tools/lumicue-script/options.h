@@ -2,6 +2,7 @@
 // Command-line parsing and file reading shared by the subcommands, so every command reads a
 // script exactly as the program's open dialog does.
 
+#include "cues/lrc_file.h"
 #include "cues/script_file.h"
 
 #include <QString>
@@ -39,9 +40,11 @@ QString programHelpText();
 QString programUsageLine();
 QString versionLine();
 
-// Reads a script file into the text the memo would show, as the options say. On failure writes
-// a one-line message to stderr and returns nothing.
-std::optional<QString> readScriptForTool(const QString& path, const ScriptOptions& options);
+// Reads a script file into the text the memo would show, as the options say; a ".lrc" file is
+// read as LRC (the encoding only when it has no byte-order mark and is not UTF-8) and
+// converted. On failure writes a one-line message to stderr and returns nothing.
+std::optional<lumicue::ScriptFileText> readScriptForTool(const QString& path,
+                                                         const ScriptOptions& options);
 
 // Writes UTF-8 text to stdout and flushes it; false (with a message on stderr) when the
 // output could not be written, e.g. a full disk or a closed pipe.

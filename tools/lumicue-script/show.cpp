@@ -48,7 +48,8 @@ int runShow(const ScriptOptions& options) {
     const auto text = readScriptForTool(options.files.front(), options);
     if (!text)
         return 1;
-    const auto rows = lumicue::importScript(*text, lumicue::lineLimitFromText(options.limitText));
+    const auto rows =
+        lumicue::importScript(text->text, lumicue::lineLimitFromText(options.limitText));
     QString out;
     for (const lumicue::CueRow& row : rows) {
         const QString fields[] = {row.time, row.charCount, row.pre,
