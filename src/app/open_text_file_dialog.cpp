@@ -12,8 +12,9 @@ OpenTextFileDialog::OpenTextFileDialog(QWidget* parent, const QString& filter,
     setObjectName(QStringLiteral("OpenTextFileDialog1"));
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
-    // The filter names text files but carries no pattern: every file is listed.
-    setNameFilter(filter + QStringLiteral(" (*)"));
+    // The filter names text files but carries no pattern: every file is listed. LRC lyrics
+    // get an entry of their own (the match ignores case, so "SONG.LRC" is listed too).
+    setNameFilters({filter + QStringLiteral(" (*)"), QStringLiteral("LRC files (*.lrc)")});
     // The encoding choice needs the Qt dialog; native dialogs cannot take extra widgets.
     setOption(QFileDialog::DontUseNativeDialog, true);
     encoding_ = new QComboBox(this);
@@ -29,6 +30,8 @@ OpenTextFileDialog::OpenTextFileDialog(QWidget* parent, const QString& filter,
     }
 }
 
-int OpenTextFileDialog::encodingIndex() const { return encoding_->currentIndex(); }
+int OpenTextFileDialog::encodingIndex() const {
+    return encoding_->currentIndex();
+}
 
 } // namespace lumicue

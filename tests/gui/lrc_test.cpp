@@ -1,5 +1,7 @@
 // LRC files in the window: dropped and imported, then saved without touching the LRC file.
+#include "app/open_text_file_dialog.h"
 #include "cues/form_save.h"
+#include "cues/script_file.h"
 #include "support/gui_fixture.h"
 #include "support/test_data.h"
 
@@ -122,4 +124,38 @@ TEST_F(LrcWindowTest, CancellingTheFirstSaveWritesNothing) {
     EXPECT_EQ(readBytes(lrcPath), lrcBytes);
     EXPECT_TRUE(dialogs.informations.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+TEST_F(LrcWindowTest, OpenDialogListsLrcFilesBesideTheTextFiles) {
+    OpenTextFileDialog dialog(&main(), QStringLiteral("Text files (*.txt)"), kOpenEncodingNames);
+    EXPECT_EQ(dialog.nameFilters(), QStringList({"Text files (*.txt) (*)", "LRC files (*.lrc)"}));
+    EXPECT_FALSE(dialog.filter().testFlag(QDir::CaseSensitive));
+}
+
+TEST_F(LrcWindowTest, ReadTakesUtf8BeforeTheChosenEncodingAndTheChoiceAfter) {
+    const QString sjis = dir.filePath(QStringLiteral("sjis.lrc"));
+    {
+        QFile f(sjis);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[ti:x]\r\n[00:01.00]\x89\xCC\r\n"); // 歌 in code page 932
+    }
+    struct Case {
+        QString path;
+        int encodingIndex;
+        QString firstRow;
+    };
+    const Case cases[] = {
+        {lrcPath, 0, "00:10.00|①|Aメロ|"}, // UTF-8 although "UNICODE" is chosen
+        {sjis, 2, "00:01.00|①|歌|"},
+    };
+    for (const Case& c : cases) {
+        dialogs.nextOpenFile = OpenFileChoice{c.path, c.encodingIndex};
+        ui().Btn_Read->click();
+        ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+        EXPECT_EQ(main().SaveFileName, QString());
+        ui().Btn_CopyStart->click();
+        ASSERT_FALSE(rows().isEmpty());
+        EXPECT_EQ(rows().front(), c.firstRow);
+        ui().Btn_Edit->click();
+    }
 }
