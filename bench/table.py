@@ -14,6 +14,7 @@ BUDGETS = [
     (r"^BM_Import", 200.0, "import of 100 000 lines < 200 ms"),
     (r"^BM_(DecideTick|Tick_)", 1.0, "one tick well under 1 ms"),
     (r"^BM_(InjectText|WindowSend|X11SendBeyondWaits)", 10.0, "send beyond its waits < 10 ms"),
+    (r"^BM_LongLine", 2000.0, "a step on a 10-million-character line < 2 s"),
 ]
 # Counters that only restate the run's size.
 QUIET = {"items_per_second", "bytes_per_second", "iterations"}

@@ -77,6 +77,8 @@ bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
     // Saving the converted text over the LRC file would lose its tags: no save target yet.
     SaveFileName = read.lrc ? QString() : fullPath;
     LrcFileName = read.lrc ? fullPath : QString();
+    if (!read.notice.isEmpty())
+        dlg.showInformation(this, read.notice);
     return true;
 }
 

@@ -13,19 +13,39 @@ int CueListModel::columnCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : ColumnCount;
 }
 
+namespace {
+
+QString shownText(const QString& text) {
+    if (text.size() <= CueListModel::kShownTextChars)
+        return text;
+    qsizetype cut = CueListModel::kShownTextChars;
+    if (text[cut - 1].isHighSurrogate())
+        --cut;
+    return text.first(cut) + QChar(0x2026);
+}
+
+} // namespace
+
 QVariant CueListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= size())
         return {};
     const CueRow& r = row(index.row());
     if (role == Qt::DisplayRole || role == Qt::AccessibleTextRole) {
         switch (index.column()) {
-        case ColTime: return r.time;
-        case ColCharCount: return r.charCount;
-        case ColPre: return r.pre;
-        case ColText: return r.text;
-        case ColByteCount: return r.byteCount;
-        case ColMode: return r.mode;
-        default: return {};
+        case ColTime:
+            return r.time;
+        case ColCharCount:
+            return r.charCount;
+        case ColPre:
+            return r.pre;
+        case ColText:
+            return shownText(r.text);
+        case ColByteCount:
+            return r.byteCount;
+        case ColMode:
+            return r.mode;
+        default:
+            return {};
         }
     }
     if (role == Qt::ForegroundRole)
@@ -37,13 +57,20 @@ QVariant CueListModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
-    case ColTime: return QStringLiteral("時間");
-    case ColCharCount: return QStringLiteral("文字数");
-    case ColPre: return QStringLiteral("Pre");
-    case ColText: return QStringLiteral("文字列");
-    case ColByteCount: return QStringLiteral("バイト数");
-    case ColMode: return QStringLiteral("Mode");
-    default: return {};
+    case ColTime:
+        return QStringLiteral("時間");
+    case ColCharCount:
+        return QStringLiteral("文字数");
+    case ColPre:
+        return QStringLiteral("Pre");
+    case ColText:
+        return QStringLiteral("文字列");
+    case ColByteCount:
+        return QStringLiteral("バイト数");
+    case ColMode:
+        return QStringLiteral("Mode");
+    default:
+        return {};
     }
 }
 
@@ -67,7 +94,9 @@ void CueListModel::setRow(int rowIndex, const CueRow& value) {
     emitRowChanged(rowIndex);
 }
 
-void CueListModel::appendRow(const CueRow& value) { insertRow(size(), value); }
+void CueListModel::appendRow(const CueRow& value) {
+    insertRow(size(), value);
+}
 
 void CueListModel::insertRow(int rowIndex, const CueRow& value) {
     rowIndex = std::clamp(rowIndex, 0, size());
@@ -84,7 +113,9 @@ void CueListModel::removeRowAt(int rowIndex) {
     endRemoveRows();
 }
 
-void CueListModel::clear() { resetRows({}); }
+void CueListModel::clear() {
+    resetRows({});
+}
 
 void CueListModel::resetRows(std::vector<CueRow> rows) {
     beginResetModel();

@@ -13,6 +13,10 @@ class CueListModel : public QAbstractTableModel {
 public:
     enum Column { ColTime, ColCharCount, ColPre, ColText, ColByteCount, ColMode, ColumnCount };
 
+    // The list shows at most this many characters of a text, then "…": measuring and drawing a
+    // text of a million characters would hold the window for seconds, and no screen shows it.
+    static constexpr qsizetype kShownTextChars = 200;
+
     using QAbstractTableModel::QAbstractTableModel;
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -24,10 +24,11 @@ std::variant<QString, ReadError> decodeLrcBytes(const QByteArray& bytes, TextEnc
 std::variant<ScriptFileText, ReadError> readScriptOrLrcFile(const QString& path,
                                                             TextEncoding encoding) {
     if (!isLrcFileName(path)) {
-        auto text = readScriptText(path, encoding);
+        QString notice;
+        auto text = readScriptText(path, encoding, &notice);
         if (auto* error = std::get_if<ReadError>(&text))
             return std::move(*error);
-        return ScriptFileText{std::get<QString>(std::move(text)), std::nullopt};
+        return ScriptFileText{std::get<QString>(std::move(text)), std::nullopt, notice};
     }
     auto bytes = readRegularFile(path, kMaxScriptFileBytes);
     if (auto* error = std::get_if<ReadError>(&bytes))
@@ -36,8 +37,9 @@ std::variant<ScriptFileText, ReadError> readScriptOrLrcFile(const QString& path,
     if (auto* error = std::get_if<ReadError>(&lrc))
         return std::move(*error);
     LrcScript script = convertLrcToScript(std::get<QString>(lrc));
-    QString text = script.text;
-    return ScriptFileText{std::move(text), std::move(script)};
+    QString notice;
+    QString text = splitOverlongLines(script.text, &notice);
+    return ScriptFileText{std::move(text), std::move(script), notice};
 }
 
 LrcWriteResult writeLrcFile(const QString& path, const std::vector<CueRow>& rows) {

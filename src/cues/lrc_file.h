@@ -21,6 +21,7 @@ std::variant<QString, ReadError> decodeLrcBytes(const QByteArray& bytes, TextEnc
 struct ScriptFileText {
     QString text;
     std::optional<LrcScript> lrc; // set for a ".lrc" file
+    QString notice;               // what reading changed, for the user (overlong lines split)
 };
 
 // A ".lrc" name (any case) is read as LRC with `encoding` as the fallback and converted; any

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStringDecoder>
+#include <algorithm>
 #include <optional>
 
 #ifndef Q_OS_WIN
@@ -193,10 +194,68 @@ std::variant<QString, ReadError> readScriptFile(const QString& path, TextEncodin
     return decodeScriptBytes(std::get<QByteArray>(bytes), encoding);
 }
 
-std::variant<QString, ReadError> readScriptText(const QString& path, TextEncoding encoding) {
+QString splitOverlongLines(const QString& text, QString* notice) {
+    // Almost every text has no such line and is returned as it is, without a copy.
+    QString out;
+    int splitCount = 0;
+    int firstLine = 0;
+    qsizetype firstLength = 0;
+    int lineNumber = 0;
+    qsizetype start = 0;
+    const qsizetype n = text.size();
+    for (;;) {
+        ++lineNumber;
+        qsizetype end = text.indexOf(u'\n', start);
+        const bool last = end < 0;
+        if (last)
+            end = n;
+        const qsizetype length = end - start;
+        if (length > kMaxScriptLineChars) {
+            if (splitCount++ == 0) {
+                out.reserve(n + n / kMaxScriptLineChars + 1);
+                out += QStringView(text).first(start);
+                firstLine = lineNumber;
+                firstLength = length;
+            }
+            for (qsizetype piece = start; piece < end;) {
+                qsizetype pieceEnd = std::min(piece + kMaxScriptLineChars, end);
+                // Both halves of a character stay on one line.
+                if (pieceEnd < end && text[pieceEnd - 1].isHighSurrogate() &&
+                    text[pieceEnd].isLowSurrogate())
+                    --pieceEnd;
+                if (piece > start)
+                    out += u'\n';
+                out += QStringView(text).sliced(piece, pieceEnd - piece);
+                piece = pieceEnd;
+            }
+        } else if (splitCount > 0) {
+            out += QStringView(text).sliced(start, length);
+        }
+        if (last)
+            break;
+        if (splitCount > 0)
+            out += u'\n';
+        start = end + 1;
+    }
+    if (splitCount == 0)
+        return text;
+    if (notice)
+        *notice = QStringLiteral("%1 文字を超える行が %2 行あったため、%1 文字ずつの行に分けました"
+                                 "（最初は %3 行目、%4 文字）。")
+                      .arg(kMaxScriptLineChars)
+                      .arg(splitCount)
+                      .arg(firstLine)
+                      .arg(firstLength);
+    return out;
+}
+
+std::variant<QString, ReadError> readScriptText(const QString& path, TextEncoding encoding,
+                                                QString* notice) {
+    if (notice)
+        notice->clear();
     auto text = readScriptFile(path, encoding);
     if (auto* decoded = std::get_if<QString>(&text))
-        return normalizeLineBreaks(std::move(*decoded));
+        return splitOverlongLines(normalizeLineBreaks(std::move(*decoded)), notice);
     return text;
 }
 

@@ -39,8 +39,18 @@ std::variant<QByteArray, ReadError> readRegularFile(const QString& path, qint64 
 // Reads and decodes a whole file. Errors carry a message fit for the user.
 std::variant<QString, ReadError> readScriptFile(const QString& path, TextEncoding encoding);
 
+// A line longer than this is no cue (a comment box takes a few dozen characters), and laying
+// out one such line takes the memo and the list seconds: reading splits it.
+inline constexpr qsizetype kMaxScriptLineChars = 1000;
+
+// Splits every line of an LF-broken text that is longer than kMaxScriptLineChars into lines of
+// at most that many characters. When it splits, *notice (if given) says so for the user.
+QString splitOverlongLines(const QString& text, QString* notice);
+
 // The one way a script file becomes script text, for "読込み", a drop and lumicue-script alike:
-// read, decode, every line break made LF. The memo shows this text and the import reads it.
-std::variant<QString, ReadError> readScriptText(const QString& path, TextEncoding encoding);
+// read, decode, every line break made LF, overlong lines split. The memo shows this text and
+// the import reads it. *notice (if given) is set to what the user should be told, or cleared.
+std::variant<QString, ReadError> readScriptText(const QString& path, TextEncoding encoding,
+                                                QString* notice = nullptr);
 
 } // namespace lumicue

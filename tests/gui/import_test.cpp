@@ -359,6 +359,40 @@ TEST_F(ImportTest, WindowAndCompanionMakeTheSameRowsOfTheSameFile) {
     }
 }
 
+TEST_F(ImportTest, OverlongLinesAreSplitOnReadingAndShownShortened) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("long.txt");
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[00:01]a\n" + QByteArray(2500, 'x') + "\n[00:02]b\n");
+    f.close();
+    dialogs.nextOpenFile = OpenFileChoice{path, 1};
+    ui().Btn_Read->click();
+    EXPECT_TRUE(dialogs.errors.isEmpty());
+    ASSERT_EQ(dialogs.informations.size(), 1);
+    EXPECT_TRUE(dialogs.informations.front().contains("2 行目"))
+        << dialogs.informations.front().toStdString();
+    EXPECT_EQ(ui().Memo1->document()->blockCount(), 6); // a, three pieces, b, the empty last block
+    ui().Btn_CopyStart->click();
+    EXPECT_EQ(column(1), QStringList({"a", QString(1000, u'x'), QString(1000, u'x'),
+                                      QString(500, u'x'), "b"}));
+
+    // A text pasted into the memo is taken whole; the list shows its start, and the column is
+    // fitted to what it shows.
+    main().ShowPreparationView();
+    main().cueList().clear();
+    const QString pasted(200000, u'y');
+    importText("[00:01]" + pasted + "\n");
+    EXPECT_EQ(column(1), QStringList({pasted}));
+    const QAbstractItemModel* model = ui().ListView1->model();
+    const QString shown = model->data(model->index(0, 3), Qt::DisplayRole).toString();
+    EXPECT_TRUE(pasted.startsWith(shown.chopped(1)));
+    EXPECT_LT(shown.size(), 1000);
+    EXPECT_LE(ui().ListView1->columnWidth(3),
+              ui().ListView1->fontMetrics().horizontalAdvance(shown) + 40);
+}
+
 TEST_F(ImportTest, DropLoadsFirstFileByByteOrderMarkElseUtf8) {
     struct Case {
         const char* file;

@@ -149,3 +149,33 @@ TEST(CueListModelTest, ColumnsRowColourAndOutOfRangeAccess) {
     EXPECT_EQ(model.data(model.index(1, 0), Qt::ForegroundRole).value<QBrush>().color(),
               QColor(0, 0, 0));
 }
+
+TEST(CueListModelTest, ListShowsLongTextsShortenedButKeepsThemWhole) {
+    const QString pair = QStringLiteral("\U0001F3B5");
+    struct Case {
+        const char* what;
+        QString text;
+        QString shown;
+    };
+    const QString limit(CueListModel::kShownTextChars, u'あ');
+    const Case cases[] = {
+        {"at the limit", limit, limit},
+        {"one past", limit + u'い', limit + QChar(0x2026)},
+        {"a million", QString(1'000'000, u'x'),
+         QString(CueListModel::kShownTextChars, u'x') + QChar(0x2026)},
+        // The cut never leaves half a character.
+        {"pair at the end", limit.first(CueListModel::kShownTextChars - 2) + pair,
+         limit.first(CueListModel::kShownTextChars - 2) + pair},
+        {"pair across the cut", limit.first(CueListModel::kShownTextChars - 1) + pair,
+         limit.first(CueListModel::kShownTextChars - 1) + QChar(0x2026)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CueListModel model;
+        model.appendRow({"00:01.00", "", "", c.text, "", ""});
+        EXPECT_EQ(model.data(model.index(0, CueListModel::ColText), Qt::DisplayRole).toString(),
+                  c.shown);
+        EXPECT_EQ(model.field(0, 1), c.text);
+        EXPECT_EQ(model.row(0).text, c.text);
+    }
+}

@@ -275,3 +275,54 @@ TEST(ScriptFileTest, ReadsAFileWhoseNameIsNotUtf8) {
     EXPECT_TRUE(std::holds_alternative<ReadError>(
         readScriptFile(QFile::decodeName(file), TextEncoding::Utf8)));
 }
+
+TEST(ScriptFileTest, OverlongLinesAreSplitWithANotice) {
+    const qsizetype max = kMaxScriptLineChars;
+    const QString full(max, u'x');
+    const QString pair = QStringLiteral("\U0001F3B5");
+    struct Case {
+        const char* what;
+        QString text;
+        QString split; // null: unchanged, no notice
+        const char* noticePart;
+    };
+    const Case cases[] = {
+        {"short lines", "a\n\nb\n", {}, ""},
+        {"exactly the limit", "a\n" + full + "\n", {}, ""},
+        {"two and a half times", "a\n" + full + full + full.first(max / 2) + "\nb\n",
+         "a\n" + full + "\n" + full + "\n" + full.first(max / 2) + "\nb\n", "最初は 2 行目"},
+        {"last line without a break", full + "y", full + "\ny", "1 行"},
+        {"two long lines", full + "1\nok\n" + full + "2", full + "\n1\nok\n" + full + "\n2",
+         "2 行"},
+        // Both halves of a character stay on one line.
+        {"pair across the cut", full.first(max - 1) + pair + "z",
+         full.first(max - 1) + "\n" + pair + "z", "1 行目"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QString notice = "stale";
+        const QString result = splitOverlongLines(c.text, &notice);
+        if (c.split.isNull()) {
+            EXPECT_EQ(result, c.text);
+            EXPECT_TRUE(notice == "stale");
+            continue;
+        }
+        EXPECT_EQ(result, c.split);
+        EXPECT_TRUE(notice.contains(QString::fromUtf8(c.noticePart))) << notice.toStdString();
+        EXPECT_TRUE(notice.contains(QString::number(max))) << notice.toStdString();
+    }
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("long.txt");
+    ASSERT_TRUE(writeFile(path, ("[00:01]" + full + "\r\nb\r\n").toUtf8()));
+    QString notice = "stale";
+    const auto text = readScriptText(path, TextEncoding::Utf8, &notice);
+    ASSERT_TRUE(std::holds_alternative<QString>(text));
+    EXPECT_EQ(std::get<QString>(text),
+              "[00:01]" + full.first(max - 7) + "\n" + full.first(7) + "\nb\n");
+    EXPECT_TRUE(notice.contains("1 行目")) << notice.toStdString();
+    ASSERT_TRUE(writeFile(path, "a\r\nb\r\n"));
+    EXPECT_EQ(std::get<QString>(readScriptText(path, TextEncoding::Utf8, &notice)), "a\nb\n");
+    EXPECT_TRUE(notice.isEmpty()); // cleared when nothing was split
+}

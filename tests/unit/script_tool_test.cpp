@@ -266,3 +266,22 @@ TEST(ScriptToolTest, OpensAndWritesNamesThatAreNotUtf8) {
     ASSERT_EQ(reference.exitCode, 0);
     EXPECT_EQ(fileBytes(converted), fileBytes(dir.filePath("reference")));
 }
+
+TEST(ScriptToolTest, OverlongLinesAreSplitWithANoticeOnStderr) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("long.txt");
+    ASSERT_TRUE(putBytes(path, "[00:01]" + QByteArray(2500, 'x') + "\n"));
+    const ToolResult shown = runTool({"show", "--limit", "2000", path});
+    EXPECT_EQ(shown.exitCode, 0);
+    EXPECT_EQ(shown.out, "00:01.00\t993\t①\t" + QByteArray(993, 'x') + "\t993\t\n" + "\t1000\t\t" +
+                             QByteArray(1000, 'x') + "\t1000\t\n" + "\t507\t\t" +
+                             QByteArray(507, 'x') + "\t507\t\n");
+    EXPECT_EQ(shown.err.count('\n'), 1) << shown.err.toStdString();
+    EXPECT_TRUE(shown.err.contains("1000")) << shown.err.toStdString();
+    // Nothing else is wrong with the script, but check does not call it clean.
+    const ToolResult checked = runTool({"check", "--limit", "2000", path});
+    EXPECT_EQ(checked.exitCode, 1);
+    EXPECT_TRUE(checked.out.isEmpty()) << checked.out.toStdString();
+    EXPECT_EQ(checked.err, shown.err);
+}

@@ -20,7 +20,8 @@ const CommandSpec kCheckCommand{
 
 int runCheck(const ScriptOptions& options) {
     const QString& path = options.files.front();
-    const auto text = readScriptForTool(path, options);
+    bool changed = false;
+    const auto text = readScriptForTool(path, options, &changed);
     if (!text)
         return 2;
     const int limit = lumicue::lineLimitFromText(options.limitText);
@@ -31,5 +32,5 @@ int runCheck(const ScriptOptions& options) {
         report += QStringLiteral("%1:%2: %3\n").arg(path).arg(w.line).arg(w.message);
     if (!writeStdout(report))
         return 2;
-    return warnings.empty() ? 0 : 1;
+    return warnings.empty() && !changed ? 0 : 1;
 }

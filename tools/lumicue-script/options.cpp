@@ -121,8 +121,8 @@ QString versionLine() {
     return QStringLiteral("lumicue-script " LUMICUE_FILE_VERSION "\n");
 }
 
-std::optional<lumicue::ScriptFileText> readScriptForTool(const QString& path,
-                                                         const ScriptOptions& options) {
+std::optional<lumicue::ScriptFileText>
+readScriptForTool(const QString& path, const ScriptOptions& options, bool* changed) {
     // Without a choice the command reads as a drop does, with UTF-8 as the fallback on every
     // system, so its answer does not depend on the machine it runs on. The text is the one
     // "読込み" puts into the memo.
@@ -132,7 +132,12 @@ std::optional<lumicue::ScriptFileText> readScriptForTool(const QString& path,
         writeError(failure->message);
         return std::nullopt;
     }
-    return std::get<lumicue::ScriptFileText>(std::move(result));
+    auto& read = std::get<lumicue::ScriptFileText>(result);
+    if (changed)
+        *changed = !read.notice.isEmpty();
+    if (!read.notice.isEmpty())
+        writeError(path + QStringLiteral(": ") + read.notice);
+    return std::move(read);
 }
 
 bool writeStdout(const QString& text) {

@@ -42,9 +42,10 @@ QString versionLine();
 
 // Reads a script file into the text the memo would show, as the options say; a ".lrc" file is
 // read as LRC (the encoding only when it has no byte-order mark and is not UTF-8) and
-// converted. On failure writes a one-line message to stderr and returns nothing.
-std::optional<lumicue::ScriptFileText> readScriptForTool(const QString& path,
-                                                         const ScriptOptions& options);
+// converted. On failure writes a one-line message to stderr and returns nothing. When reading
+// had to change the text (overlong lines split) it says so on stderr and sets *changed.
+std::optional<lumicue::ScriptFileText>
+readScriptForTool(const QString& path, const ScriptOptions& options, bool* changed = nullptr);
 
 // Writes UTF-8 text to stdout and flushes it; false (with a message on stderr) when the
 // output could not be written, e.g. a full disk or a closed pipe.
