@@ -8,7 +8,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTemporaryDir>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 using namespace lumicue;
 using lumicue::testing::GuiFixture;
@@ -164,6 +166,7 @@ TEST_F(Saving, FailedWriteShowsTheErrorAndLeavesTheFile) {
     }
 }
 
+#ifndef _WIN32
 TEST_F(Saving, APipeOrSocketIsNotReplacedByAFile) {
     const QString fifo = dir.filePath("pipe");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -181,6 +184,7 @@ TEST_F(Saving, APipeOrSocketIsNotReplacedByAFile) {
     EXPECT_TRUE(S_ISFIFO(status.st_mode));
     EXPECT_EQ(readBytes(path), original);
 }
+#endif
 
 TEST_F(Saving, EmptyListNeverWipesTheScript) {
     // Right after reading, the list is empty and the memo holds the only copy of the script.

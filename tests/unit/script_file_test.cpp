@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace lumicue;
 
@@ -256,6 +258,8 @@ TEST(ScriptFileTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
     EXPECT_EQ(fileNameFromNative("\xFF\xE6\xAD\x8C\x80").mid(1, 1), "歌");
 }
 
+// Byte names are a POSIX matter: Windows names are UTF-16.
+#ifndef _WIN32
 TEST(ScriptFileTest, ReadsAFileWhoseNameIsNotUtf8) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -275,6 +279,7 @@ TEST(ScriptFileTest, ReadsAFileWhoseNameIsNotUtf8) {
     EXPECT_TRUE(std::holds_alternative<ReadError>(
         readScriptFile(QFile::decodeName(file), TextEncoding::Utf8)));
 }
+#endif
 
 TEST(ScriptFileTest, OverlongLinesAreSplitWithANotice) {
     const qsizetype max = kMaxScriptLineChars;

@@ -9,7 +9,9 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -146,6 +148,7 @@ TEST(ScriptToolTest, UsageErrorsExitTwoWithOneLineOnStderr) {
     EXPECT_FALSE(QFile::exists("out.txt"));
 }
 
+#ifndef _WIN32
 TEST(ScriptToolTest, OutputThatCannotBeWrittenIsAFailure) {
     if (!QFile::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full on this system";
@@ -174,6 +177,7 @@ TEST(ScriptToolTest, OutputThatCannotBeWrittenIsAFailure) {
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
     }
 }
+#endif
 
 namespace {
 
@@ -228,6 +232,7 @@ TEST(ScriptToolTest, UnmarkedOrDamagedUtf16IsAnErrorUnlessChosen) {
     EXPECT_EQ(chosen.out, "00:10.00\t1\t①\t歌\t2\t\n00:12.00\t1\t②\t詞\t2\t\n");
 }
 
+#ifndef _WIN32
 TEST(ScriptToolTest, OutputThatIsNotARegularFileIsRefused) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -241,7 +246,9 @@ TEST(ScriptToolTest, OutputThatIsNotARegularFileIsRefused) {
                   .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System | QDir::Hidden),
               QStringList{"fifo"});
 }
+#endif
 
+#ifndef _WIN32
 // Names with bytes that are not UTF-8 cannot travel through QProcess's arguments, so a shell
 // builds them from escapes and passes them on untouched.
 TEST(ScriptToolTest, OpensAndWritesNamesThatAreNotUtf8) {
@@ -266,6 +273,7 @@ TEST(ScriptToolTest, OpensAndWritesNamesThatAreNotUtf8) {
     ASSERT_EQ(reference.exitCode, 0);
     EXPECT_EQ(fileBytes(converted), fileBytes(dir.filePath("reference")));
 }
+#endif
 
 TEST(ScriptToolTest, OverlongLinesAreSplitWithANoticeOnStderr) {
     QTemporaryDir dir;
