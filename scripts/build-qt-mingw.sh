@@ -51,8 +51,12 @@ args=(
 )
 for f in "${off[@]}"; do args+=("-DFEATURE_$f=OFF"); done
 for f in "${bundled[@]}"; do args+=("-DFEATURE_system_$f=OFF"); done
+# Qt's DirectWrite font database, which the Windows platform plugin uses, needs no Direct2D;
+# 6.4 builds it only with Direct2D on.
+source_fix='s/CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite AND/CONDITION QT_FEATURE_directwrite AND/'
 # A change to the configure or the toolchain must rebuild: the stamp records this fingerprint.
-fingerprint=$( (echo "$qt_version"; printf '%s\n' "${args[@]}"; cat "$toolchain") | sha256sum | cut -c1-16)
+fingerprint=$( (echo "$qt_version"; printf '%s\n' "${args[@]}" "$source_fix"; cat "$toolchain") |
+    sha256sum | cut -c1-16)
 
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$fingerprint" ]; then
     echo "$prefix"
@@ -117,6 +121,8 @@ if [ -z "$src" ] || [ ! -f "$src/.lumicue-unpacked" ]; then
     [ -n "$src" ] || fail "no qt6-base-$qt_version source folder after apt-get source"
     touch "$src/.lumicue-unpacked"
 fi
+
+sed -i "$source_fix" "$src/src/gui/CMakeLists.txt"
 
 # 2. Configure, unless an earlier configure of the same fingerprint finished. A build folder
 #    with a finished configure of other options is configured again in place (what is built

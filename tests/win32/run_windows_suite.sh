@@ -31,8 +31,10 @@ command -v Xvfb >/dev/null || skip "Xvfb not installed"
 
 # From here on a failure to build is a test failure.
 qt=$("$src/scripts/build-qt-mingw.sh" | tail -n1) || { echo "FAILED: the MinGW Qt build"; exit 1; }
+launcher=()
+command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
         -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-x86_64.cmake" -DLUMICUE_MINGW_QT="$qt" \
         -DLUMICUE_BUILD_BENCH=OFF -DLUMICUE_BUILD_TESTS=ON || { echo "FAILED: MinGW configure"; exit 1; }
 fi

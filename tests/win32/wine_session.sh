@@ -57,6 +57,15 @@ REGEDIT4
 [HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\Fonts]
 "IPAGothic (TrueType)"="ipag.ttf"
 
+[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
+"MS UI Gothic"="IPAGothic"
+"MS Gothic"="IPAGothic"
+"MS PGothic"="IPAGothic"
+"Meiryo"="IPAGothic"
+"Meiryo UI"="IPAGothic"
+"Yu Gothic"="IPAGothic"
+"Yu Gothic UI"="IPAGothic"
+
 [HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
 "MS UI Gothic"="IPAGothic"
 "MS Gothic"="IPAGothic"
