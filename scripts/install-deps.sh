@@ -14,6 +14,7 @@ if [ "$mode" = test ]; then
     packages+=(
         libgtest-dev libgmock-dev libbenchmark-dev
         xvfb openbox x11-utils xdotool
+        xfwm4 kwin-x11 mutter dbus-daemon xterm python3-gi gir1.2-gtk-3.0
         clang libclang-rt-14-dev
         g++-mingw-w64-x86-64 wine locales googletest dpkg-dev perl
     )

@@ -173,7 +173,15 @@ public:
     int DisplayWidth = 0;
     bool DisplayMode = false;
     lumicue::platform::WindowHandle TargetWindow = 0;
+    // The owner of TargetWindow when it was chosen: a later window given the same handle is
+    // not the target.
+    lumicue::platform::WindowIdentity TargetIdentity;
     bool OutputOn = false;
+
+    // Out of the other windows' way while a dialog or a send needs the screen, and back on
+    // top after: the window stays mapped and in its normal state on every window manager.
+    void StepAside();
+    void ComeBack();
 
 protected:
     void showEvent(QShowEvent* event) override;

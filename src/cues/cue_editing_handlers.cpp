@@ -124,18 +124,13 @@ void TFormMain::mnEditClick() {
     if (row < 0)
         return;
     FormCut->Memo1->setPlainText(cueModel.row(row).text);
-    showMinimized();
+    StepAside();
     const int result = dlg.runModal(*FormCut);
     if (result == QDialog::Accepted) {
         const QStringList lines = lumicue::splitScriptLines(FormCut->Memo1->toPlainText());
         lumicue::splitRow(cueModel, row, lines, lineLimitOf(*ui), CountIndex);
     }
-    showNormal();
-    if (!windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
-        setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        show();
-    }
-    raise();
+    ComeBack();
 }
 
 void TFormMain::mnTimeSetClick() {

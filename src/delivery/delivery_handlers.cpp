@@ -8,6 +8,7 @@
 #include "delivery/gui_output_look.h"
 #include "delivery/injection.h"
 #include "delivery/outgoing_text.h"
+#include "delivery/target_identity.h"
 #include "delivery/title_filter.h"
 #include "display/form_display.h"
 #include "ui_form_list.h"
@@ -52,7 +53,7 @@ void TFormMain::Btn_SelClick() {
         lumicue::applyOutputLook(
             FormDisplay->findChild<ClickablePanel*>(QStringLiteral("PanelOut")),
             lumicue::OutputLook::NoTarget);
-    showMinimized();
+    StepAside();
 
     auto& list = FormList->controls();
     int result = TFormList::ResultCancel;
@@ -68,15 +69,14 @@ void TFormMain::Btn_SelClick() {
         lumicue::TitleFilter = filter;
     }
 
-    setWindowState(windowState() & ~Qt::WindowMinimized);
-    if (!(windowFlags() & Qt::WindowStaysOnTopHint))
-        setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    show();
-    raise();
+    ComeBack();
 
     const WindowHandle chosen =
         result == TFormList::ResultOK ? FormList->SelectedWindow() : WindowHandle{0};
     TargetWindow = chosen;
+    TargetIdentity = plat.windowIdentity(chosen);
+    if (chosen != 0)
+        plat.watchWindow(chosen);
     OutputOn = chosen != 0;
     UndeliveredMark = false;
     if (chosen != 0) {
@@ -93,9 +93,16 @@ bool TFormMain::deliverText(WindowHandle target, const QString& text, bool fromC
     hooks.tabChecked = [this] { return ui->CheckBoxTAB->isChecked(); };
     hooks.enterChecked = [this] { return ui->CheckBoxEnter->isChecked(); };
     hooks.setForeground = [this](WindowHandle window) { SetForegroundWindowEx(window); };
-    const auto result = lumicue::injectText(
-        plat, target, text, fromClock ? lumicue::kSendTextTimeWaits : lumicue::kSendTextWaits,
-        hooks);
+    lumicue::InjectionResult result;
+    if (target != 0 && !lumicue::isSameTarget(plat, target, TargetIdentity)) {
+        // Closed, or its handle now names another program's window: nothing goes out.
+        result = {lumicue::InjectionOutcome::TargetNotInFront,
+                  QStringLiteral("送信先のウィンドウが見つかりません")};
+    } else {
+        result = lumicue::injectText(
+            plat, target, text, fromClock ? lumicue::kSendTextTimeWaits : lumicue::kSendTextWaits,
+            hooks);
+    }
     if (result.delivered()) {
         if (UndeliveredMark) {
             UndeliveredMark = false;
@@ -233,10 +240,11 @@ void TFormMain::PanelOutClick() {
 }
 
 void TFormMain::Timer2Timer() {
-    if (TargetWindow == 0 || plat.windowExists(TargetWindow))
+    if (TargetWindow == 0 || lumicue::isSameTarget(plat, TargetWindow, TargetIdentity))
         return;
     Timer2.stop();
     TargetWindow = 0;
+    TargetIdentity = {};
     OutputOn = false;
     setTargetButtonsEnabled(false);
     UpdateOutputPanels();

@@ -1,6 +1,8 @@
 // Lumicue's own windows and handlers deliver into a real program under Xvfb: a script is read
 // and imported, the target is chosen through the choice dialog, and "ワンタッチ" sends through
-// the X11 backend. Lumicue's windows stay offscreen; only the target programs are on the server.
+// the X11 backend. The program runs once per window manager with Lumicue's windows on the
+// server too, and the server is asked how the main window stands after the choice and after
+// every send.
 
 #include "delivery/form_list.h"
 #include "lumicue_on_x.h"
@@ -44,11 +46,19 @@ protected:
 
     // Starts a recording program and waits until its window is listed and on screen.
     Target startTarget(const char* title, bool recordEdits = false) {
-        Target t;
-        t.record = (dir_ / (std::to_string(targets_++) + ".txt")).string();
-        std::vector<std::string> argv = {LUMICUE_E2E_TARGET, title, t.record};
+        const std::string record = nextRecord();
+        std::vector<std::string> argv = {LUMICUE_E2E_TARGET, title, record};
         if (recordEdits)
             argv.push_back("--edits");
+        return startProgram(argv, title, record);
+    }
+
+    std::string nextRecord() { return (dir_ / (std::to_string(targets_++) + ".txt")).string(); }
+
+    Target startProgram(const std::vector<std::string>& argv, const char* title,
+                        const std::string& record) {
+        Target t;
+        t.record = record;
         t.pid = session_.launch(argv);
         const std::u16string wanted = QString::fromUtf8(title).toStdU16String();
         XSession::waitFor(
@@ -56,7 +66,7 @@ protected:
                 t.window = windowTitled(wanted);
                 return t.window != 0 && XSession::viewable(t.window);
             },
-            15s);
+            30s);
         return t;
     }
 
@@ -76,7 +86,16 @@ protected:
     // captions the dialog offered.
     QStringList chooseTarget(bool pick) {
         QStringList offered;
-        dialogs_.onModal = [&offered, pick](QDialog&) {
+        dialogs_.onModal = [&offered, pick, this](QDialog& dialog) {
+            if (onScreen()) {
+                // The dialog stands on the screen while the main window has stepped aside,
+                // still mapped and in its normal state.
+                dialog.show();
+                EXPECT_TRUE(
+                    XSession::waitFor([&] { return XSession::viewable(dialog.winId()); }, 10s));
+                stateDuringChoice_ = mainWindowState();
+                dialog.hide();
+            }
             QTableWidget* list = FormList->controls().ListView1;
             for (int i = 0; i < list->rowCount(); ++i) {
                 offered.append(list->item(i, 0)->text());
@@ -87,7 +106,19 @@ protected:
         };
         ui().Btn_Sel->click();
         dialogs_.onModal = nullptr;
+        if (onScreen()) {
+            EXPECT_EQ(stateDuringChoice_, "normal") << "main window while the dialog is up";
+            EXPECT_EQ(mainWindowState(), "normal") << "main window after the choice";
+        }
         return offered;
+    }
+
+    // One-touch on the first row; the main window stands normally after it.
+    void pressOneTouch() {
+        FormMain->SelectRow(0);
+        ui().Btn_One->click();
+        if (onScreen())
+            EXPECT_EQ(mainWindowState(), "normal") << "main window after a send";
     }
 
     void closeTargetBehindBystander(Target& bystander);
@@ -98,6 +129,7 @@ protected:
     }
 
     int targets_ = 0;
+    std::string stateDuringChoice_;
 };
 
 TEST_F(GuiDelivery, OneTouchDeliversTheLineAndItsRepeatWithTabAndEnterAsSet) {
@@ -127,9 +159,8 @@ TEST_F(GuiDelivery, OneTouchDeliversTheLineAndItsRepeatWithTabAndEnterAsSet) {
     std::vector<std::string> expected;
     for (const Press& press : presses) {
         SCOPED_TRACE(press.arrives.back());
-        FormMain->SelectRow(0);
         ui().CheckBoxTAB->setChecked(press.tab);
-        ui().Btn_One->click();
+        pressOneTouch();
         expected.insert(expected.end(), press.arrives.begin(), press.arrives.end());
         EXPECT_EQ(waitRecorded(target, expected.size()), expected);
         EXPECT_EQ(FormMain->SelectedRow(), 1); // walked on to the next row
@@ -164,7 +195,7 @@ TEST_F(GuiDelivery, OneTouchToAClosedTargetPutsNoKeyIntoTheWindowInFront) {
     Target bystander;
     ASSERT_NO_FATAL_FAILURE(closeTargetBehindBystander(bystander));
     // Pressed before the 10 s watchdog has noticed: the send itself must refuse.
-    ui().Btn_One->click();
+    pressOneTouch();
     ASSERT_EQ(dialogs_.errors.size(), 1);
     EXPECT_TRUE(dialogs_.errors.front().startsWith(QStringLiteral("送信できませんでした")))
         << dialogs_.errors.front().toStdString();
@@ -194,6 +225,54 @@ TEST_F(GuiDelivery, OneTouchAsTheWatchdogDropsTheClosedTargetPutsNoKeyIntoTheWin
     std::this_thread::sleep_for(500ms);
     EXPECT_EQ(recorded(bystander.record), std::vector<std::string>());
     EXPECT_FALSE(dialogs_.errors.isEmpty()) << "the user must learn the line did not go out";
+}
+
+// Targets of other toolkits: a GTK entry pastes CLIPBOARD on Ctrl+V; xterm takes Ctrl+V as a
+// control character and pastes PRIMARY on Shift+Insert, which the backend presses for it.
+TEST_F(GuiDelivery, OneTouchDeliversIntoGtkAndXtermTargets) {
+    struct Program {
+        const char* program; // must be installed
+        const char* title;
+        std::vector<std::string> argv; // the record file's path follows
+        std::string prefix;            // what the target writes before each line
+    };
+    const Program programs[] = {
+        {"python3",
+         "Lumicue showroom GTK",
+         {"/usr/bin/python3", LUMICUE_E2E_GTK_TARGET, "Lumicue showroom GTK"},
+         "LINE "},
+        {"xterm",
+         "Lumicue showroom xterm",
+         {"env", "LC_ALL=C.UTF-8", "xterm", "-u8", "-T", "Lumicue showroom xterm", "-e", "sh", "-c",
+          "stty -echo; exec cat > \"$0\""},
+         ""},
+    };
+    importScript(QByteArray("[00:01.00]") + kLine + "\n[00:02.00]café\n");
+    for (const Program& program : programs) {
+        SCOPED_TRACE(program.title);
+        ASSERT_TRUE(XSession::installed(program.program))
+            << program.program << " is not installed (scripts/install-deps.sh test)";
+        const std::string record = nextRecord();
+        std::vector<std::string> argv = program.argv;
+        argv.push_back(record);
+        Target target = startProgram(argv, program.title, record);
+        ASSERT_NE(target.window, 0u);
+        std::this_thread::sleep_for(500ms); // the command inside the terminal starts
+        chooseTarget(true);
+        ASSERT_EQ(FormMain->TargetWindow, target.window);
+
+        // Both rows in turn: the walk moves on to the second row after the first press.
+        FormMain->SelectRow(0);
+        ui().Btn_One->click();
+        ui().Btn_One->click();
+        if (onScreen())
+            EXPECT_EQ(mainWindowState(), "normal");
+        const std::vector<std::string> expected = {program.prefix + "♪① " + kLine,
+                                                   program.prefix + "♪② café"};
+        EXPECT_EQ(waitRecorded(target, expected.size()), expected);
+        EXPECT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join(u'\n').toStdString();
+        session_.stop(target.pid);
+    }
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 #pragma once
-// Lumicue's six windows (offscreen) over the real X11 backend, connected to a private Xvfb with
-// openbox. Tests derive from LumicueOnX; without an X server they are skipped.
+// Lumicue's six windows over the real X11 backend, connected to a private Xvfb with a window
+// manager. Tests derive from LumicueOnX; without an X server they are skipped.
+// Offscreen, each test starts its own server with openbox. In the desktop tests the program's
+// main has started one server and window manager for the whole process first, and Lumicue's
+// own windows are real windows on it.
 
 #include "platform/platform.h"
 #include "support/gui_fixture.h"
 #include "x_session.h"
+
+#include <QCoreApplication>
 
 #include <filesystem>
 #include <memory>
@@ -13,13 +18,18 @@
 
 namespace lumicue::e2e {
 
+// The session of the whole process, when its main started one.
+inline XSession* processSession = nullptr;
+
 class LumicueOnX : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (auto why = session_.start())
-            GTEST_SKIP() << "no X server could be started: " << *why;
-        auto why = session_.startWindowManager();
-        ASSERT_FALSE(why) << *why;
+        if (!processSession) {
+            if (auto why = session_.start())
+                GTEST_SKIP() << "no X server could be started: " << *why;
+            auto why = session_.startWindowManager();
+            ASSERT_FALSE(why) << *why;
+        }
         // The backend connects to the DISPLAY of this moment: the private server's.
         platform_ = lumicue::platform::createNativePlatform();
         const std::string suite =
@@ -29,6 +39,27 @@ protected:
         std::filesystem::create_directories(dir_);
         CreateForms(*platform_, dialogs_);
         forms_ = true;
+        if (onScreen()) {
+            FormMain->show();
+            ASSERT_TRUE(XSession::waitFor([] { return XSession::viewable(FormMain->winId()); },
+                                          std::chrono::seconds(10)));
+        }
+    }
+
+    // Lumicue's own windows are real windows on the X server.
+    static bool onScreen() { return processSession != nullptr; }
+
+    // Waits until the main window stands normally on the screen; returns how it stands.
+    static std::string mainWindowState() {
+        std::string state;
+        XSession::waitFor(
+            [&] {
+                QCoreApplication::processEvents();
+                state = XSession::clientState(FormMain->winId());
+                return state == "normal";
+            },
+            std::chrono::seconds(3));
+        return state;
     }
 
     void TearDown() override {

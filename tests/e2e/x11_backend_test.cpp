@@ -305,39 +305,124 @@ TEST_F(X11WithWindowManager, SendToAClosedTargetPutsNoKeyIntoTheWindowInFront) {
     EXPECT_EQ(recorded(bystander.record), std::vector<std::string>());
 }
 
+// Terminals paste with chords of their own: Ctrl+V would reach the shell as a control
+// character. Each terminal runs `cat` into a file, which then holds exactly the lines pasted.
+// A terminal that is not installed here is skipped.
+struct Terminal {
+    const char* program;
+    // Arguments after the program: %T stands for the title, the command follows.
+    std::vector<std::string> arguments;
+};
+
+class TerminalPaste : public X11Session, public ::testing::WithParamInterface<Terminal> {
+protected:
+    void SetUp() override {
+        if (!XSession::installed(GetParam().program))
+            GTEST_SKIP() << GetParam().program << " is not installed";
+        startServer(true);
+    }
+};
+
+TEST_P(TerminalPaste, LinesArriveAsTextWithoutControlCharacters) {
+    ASSERT_FALSE(session_.startSessionBus());
+    const std::string title = std::string("SHOWROOM ") + GetParam().program;
+    const std::string record = recordPath("terminal.txt");
+    std::vector<std::string> argv = {"env", "LC_ALL=C.UTF-8", GetParam().program};
+    for (std::string a : GetParam().arguments) {
+        if (const std::size_t at = a.find("%T"); at != std::string::npos)
+            a.replace(at, 2, title);
+        argv.push_back(a);
+    }
+    for (const char* a : {"sh", "-c", "stty -echo; exec cat > \"$0\""})
+        argv.push_back(a);
+    argv.push_back(record);
+    session_.launch(argv);
+
+    WindowHandle window = 0;
+    const std::u16string wanted = QString::fromStdString(title).toStdU16String();
+    XSession::waitFor(
+        [&] {
+            for (const TopLevelWindow& w : platform_->enumerateWindows())
+                if (w.title.find(wanted) != std::u16string::npos)
+                    window = w.handle;
+            return window != 0 && XSession::viewable(window);
+        },
+        30s);
+    ASSERT_NE(window, 0u) << listing();
+    std::this_thread::sleep_for(1s); // the shell command starts behind the window
+
+    // One line at a time, as a performer presses: a terminal slow to draw (kitty and alacritty
+    // on a software renderer) reads the clipboard only when it gets to the keys.
+    const QString lines[] = {line, QStringLiteral("plain ascii"), QStringLiteral("café")};
+    std::vector<std::string> expected;
+    for (const QString& text : lines) {
+        const InjectionResult r =
+            injectText(*platform_, window, text, kSendTextWaits, keys(false, true));
+        EXPECT_TRUE(r.delivered()) << r.reason.toStdString();
+        expected.push_back(text.toStdString());
+        XSession::waitFor([&] { return recorded(record).size() >= expected.size(); }, 10s);
+    }
+    EXPECT_EQ(recorded(record), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    X11, TerminalPaste,
+    ::testing::Values(Terminal{"xterm", {"-u8", "-T", "%T", "-e"}},
+                      Terminal{"urxvt", {"-title", "%T", "-e"}},
+                      Terminal{"gnome-terminal", {"--title", "%T", "--wait", "--"}},
+                      Terminal{"konsole", {"-p", "tabtitle=%T", "-e"}},
+                      Terminal{"xfce4-terminal", {"--disable-server", "-T", "%T", "-x"}},
+                      Terminal{"alacritty", {"-t", "%T", "-e"}}, Terminal{"kitty", {"-T", "%T"}}),
+    [](const auto& info) {
+        std::string name = info.param.program;
+        std::erase(name, '-');
+        return name;
+    });
+
 class X11ServerOnly : public X11Session {
 protected:
     void SetUp() override { startServer(false); }
 };
 
 TEST_F(X11ServerOnly, ClipboardOffersTheTextInEveryTextTarget) {
-    const std::u16string text = u"♪① こんにちは café 😀";
-    ASSERT_EQ(platform_->setClipboardText(text), std::nullopt);
-    const std::string utf8 = fromU16(text).toStdString();
-
     SelectionClient client;
+    // STRING (Latin-1) only for a text it holds whole: a '?' for every Japanese character would
+    // paste garbage, while a refusal sends the requester on to UTF8_STRING.
     struct Case {
-        const char* target;
-        const char* type;
-        std::string bytes;
+        std::u16string text;
+        bool latin1;
     };
-    const Case cases[] = {
-        {"UTF8_STRING", "UTF8_STRING", utf8},
-        {"text/plain;charset=utf-8", "text/plain;charset=utf-8", utf8},
-        {"TEXT", "UTF8_STRING", utf8},
-        {"STRING", "STRING", "?? ????? caf\xE9 ?"},
-    };
+    const Case cases[] = {{u"♪① こんにちは café 😀", false}, {u"café au lait", true}};
     for (const Case& c : cases) {
-        auto answer = client.read(c.target);
-        ASSERT_TRUE(answer) << c.target << " refused";
-        EXPECT_EQ(answer->type, c.type) << c.target;
-        EXPECT_EQ(answer->bytes, c.bytes) << c.target;
+        ASSERT_EQ(platform_->setClipboardText(c.text), std::nullopt);
+        const std::string utf8 = fromU16(c.text).toStdString();
+        struct Target {
+            const char* target;
+            const char* type;
+        };
+        for (const Target& t : {Target{"UTF8_STRING", "UTF8_STRING"},
+                                Target{"text/plain;charset=utf-8", "text/plain;charset=utf-8"},
+                                Target{"TEXT", "UTF8_STRING"}}) {
+            auto answer = client.read(t.target);
+            ASSERT_TRUE(answer) << t.target << " refused";
+            EXPECT_EQ(answer->type, t.type) << t.target;
+            EXPECT_EQ(answer->bytes, utf8) << t.target;
+        }
+        auto string = client.read("STRING");
+        EXPECT_EQ(bool(string), c.latin1);
+        if (string && c.latin1) {
+            EXPECT_EQ(string->type, "STRING");
+            EXPECT_EQ(string->bytes, fromU16(c.text).toLatin1().toStdString());
+        }
+        auto targets = client.read("TARGETS");
+        ASSERT_TRUE(targets);
+        for (const char* t : {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", "TEXT"})
+            EXPECT_NE(std::find(targets->atoms.begin(), targets->atoms.end(), t),
+                      targets->atoms.end())
+                << t;
+        EXPECT_EQ(std::count(targets->atoms.begin(), targets->atoms.end(), "STRING"),
+                  c.latin1 ? 1 : 0);
     }
-    auto targets = client.read("TARGETS");
-    ASSERT_TRUE(targets);
-    for (const char* t : {"TARGETS", "UTF8_STRING", "text/plain;charset=utf-8", "STRING", "TEXT"})
-        EXPECT_NE(std::find(targets->atoms.begin(), targets->atoms.end(), t), targets->atoms.end())
-            << t;
     EXPECT_FALSE(client.read("image/png")) << "a target we do not offer must be refused";
 
     // The next text replaces the last one; an empty text is a text too.
@@ -345,6 +430,44 @@ TEST_F(X11ServerOnly, ClipboardOffersTheTextInEveryTextTarget) {
     auto empty = client.read("UTF8_STRING");
     ASSERT_TRUE(empty);
     EXPECT_EQ(empty->bytes, "");
+}
+
+// The target exits and a new window is given its id (the test client reuses the id itself):
+// the backend has seen the first window end and tells the new one apart by its owner.
+TEST_F(X11ServerOnly, AReusedWindowIdIsNotTheWatchedWindow) {
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ASSERT_FALSE(xcb_connection_has_error(c));
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    auto* pidAtom = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 11, "_NET_WM_PID"), nullptr);
+    ASSERT_TRUE(pidAtom);
+    const xcb_window_t id = xcb_generate_id(c);
+    auto create = [&](std::uint32_t pid, std::string_view wmClass) {
+        xcb_create_window(c, XCB_COPY_FROM_PARENT, id, screen->root, 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, 0, nullptr);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, pidAtom->atom, XCB_ATOM_CARDINAL, 32, 1,
+                            &pid);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 8,
+                            static_cast<std::uint32_t>(wmClass.size()), wmClass.data());
+        std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); // a round trip
+    };
+    create(4100, std::string_view("chromium\0Chromium\0", 18));
+    const WindowIdentity chosen = platform_->windowIdentity(id);
+    EXPECT_EQ(chosen, (WindowIdentity{4100, u"Chromium"}));
+    platform_->watchWindow(id);
+    EXPECT_TRUE(platform_->windowExists(id));
+
+    xcb_destroy_window(c, id);
+    create(4200, std::string_view("xterm\0XTerm\0", 12));
+    EXPECT_FALSE(platform_->windowExists(id)) << "the watched window has ended";
+    EXPECT_EQ(platform_->windowIdentity(id), (WindowIdentity{4200, u"XTerm"}));
+
+    // Choosing the new window watches it afresh.
+    platform_->watchWindow(id);
+    EXPECT_TRUE(platform_->windowExists(id));
+    std::free(pidAtom);
+    xcb_disconnect(c); // the server ends the client's windows
+    EXPECT_TRUE(XSession::waitFor([&] { return !platform_->windowExists(id); }, 2s));
+    EXPECT_EQ(platform_->windowIdentity(id), WindowIdentity{});
 }
 
 TEST_F(X11ServerOnly, ClipboardIsTakenBackAndOversizedTextsAreRefused) {

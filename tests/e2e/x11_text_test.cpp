@@ -5,6 +5,7 @@
 #include "platform/x11/x11_text.h"
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace lumicue::platform;
 using namespace lumicue::platform::x11;
@@ -54,9 +55,54 @@ TEST(X11Text, MalformedUtf8BecomesReplacementCharacters) {
         EXPECT_EQ(fromUtf8(c.bytes), c.text) << "bytes of case " << &c - cases;
 }
 
-TEST(X11Text, Latin1KeepsWhatItCanAndMarksTheRest) {
-    EXPECT_EQ(toLatin1(u"café ♪😀"), "caf\xE9 ??");
+TEST(X11Text, Latin1OnlyForTextItCanHoldWhole) {
+    struct Case {
+        std::u16string text;
+        std::optional<std::string> latin1;
+    };
+    const Case cases[] = {
+        {u"", std::string()},      {u"café ÿ\n", std::string("caf\xE9 \xFF\n")},
+        {u"café ♪", std::nullopt}, // one character outside is enough to refuse
+        {u"ｶﾌｪ", std::nullopt},    // half-width katakana is not Latin-1 either
+        {u"😀", std::nullopt},      // nor a surrogate pair
+        {u"\u0100", std::nullopt}, // the first character past it
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(toLatin1(c.text), c.latin1) << "case " << &c - cases;
     EXPECT_EQ(fromLatin1("caf\xE9"), u"café");
+}
+
+TEST(X11Keys, TerminalsGetTheirOwnPasteChord) {
+    constexpr std::uint32_t controlL = 0xFFE3, shiftL = 0xFFE1, v = 0x76, insert = 0xFF63;
+    struct Case {
+        const char* windowClass;
+        PasteChord chord;
+        std::vector<std::uint32_t> control, letterV;
+    };
+    const Case cases[] = {
+        {"Chromium", PasteChord::ControlV, {controlL}, {v}},
+        {"Mousepad", PasteChord::ControlV, {controlL}, {v}},
+        {"", PasteChord::ControlV, {controlL}, {v}},
+        {"xterm", PasteChord::ControlV, {controlL}, {v}}, // the instance half, not the class
+        {"XTerm", PasteChord::ShiftInsertPrimary, {shiftL}, {insert}},
+        {"UXTerm", PasteChord::ShiftInsertPrimary, {shiftL}, {insert}},
+        {"URxvt", PasteChord::ShiftInsertPrimary, {shiftL}, {insert}},
+        {"Gnome-terminal", PasteChord::ControlShiftV, {controlL, shiftL}, {v}},
+        {"konsole", PasteChord::ControlShiftV, {controlL, shiftL}, {v}},
+        {"Xfce4-terminal", PasteChord::ControlShiftV, {controlL, shiftL}, {v}},
+        {"Alacritty", PasteChord::ControlShiftV, {controlL, shiftL}, {v}},
+        {"kitty", PasteChord::ControlShiftV, {controlL, shiftL}, {v}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.windowClass);
+        EXPECT_EQ(pasteChordForClass(c.windowClass), c.chord);
+        EXPECT_EQ(keysymsForVirtualKey(vk::Control, c.chord), c.control);
+        EXPECT_EQ(keysymsForVirtualKey(vk::V, c.chord), c.letterV);
+        // TAB and Enter are the same keys whatever the window.
+        EXPECT_EQ(keysymsForVirtualKey(vk::Tab, c.chord), std::vector<std::uint32_t>{0xFF09});
+        EXPECT_EQ(keysymsForVirtualKey(vk::Return, c.chord), std::vector<std::uint32_t>{0xFF0D});
+        EXPECT_TRUE(keysymsForVirtualKey(0x41, c.chord).empty());
+    }
 }
 
 TEST(X11Keys, VirtualKeysMapToUnshiftedKeycodes) {

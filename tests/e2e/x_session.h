@@ -1,11 +1,13 @@
 #pragma once
-// A private X session for one test process: Xvfb on a free display, optionally openbox, and
-// the programs the test starts. Everything started here is ended here, by process id.
+// A private X session for one test process: Xvfb on a free display, optionally a window manager
+// and a session bus, and the programs the test starts. Everything started here is ended here,
+// by process id.
 
 #include <xcb/xcb.h>
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -17,6 +19,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace lumicue::e2e {
@@ -34,6 +37,27 @@ public:
             setenv("DISPLAY", oldDisplay_.c_str(), 1);
         else if (!display_.empty())
             unsetenv("DISPLAY");
+        if (!bus_.empty()) {
+            if (hadBus_)
+                setenv("DBUS_SESSION_BUS_ADDRESS", oldBus_.c_str(), 1);
+            else
+                unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        }
+    }
+
+    // True when the program can be found on PATH.
+    static bool installed(const std::string& program) {
+        const char* path = std::getenv("PATH");
+        std::string dirs = path ? path : "";
+        std::size_t start = 0;
+        while (start <= dirs.size()) {
+            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+            const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+            if (end > start && access(candidate.c_str(), X_OK) == 0)
+                return true;
+            start = end + 1;
+        }
+        return false;
     }
 
     // Starts Xvfb on a display it picks itself and points DISPLAY at it. Returns why not.
@@ -52,17 +76,7 @@ public:
         }
         children_.push_back(pid);
         server_ = pid;
-        std::string number;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            pollfd p{fds[0], POLLIN, 0};
-            if (poll(&p, 1, 100) <= 0)
-                continue;
-            char c;
-            if (read(fds[0], &c, 1) != 1 || c == '\n')
-                break;
-            number.push_back(c);
-        }
+        const std::string number = readLine(fds[0]);
         close(fds[0]);
         if (number.empty())
             return "Xvfb did not report a display";
@@ -75,16 +89,62 @@ public:
         return std::nullopt;
     }
 
-    // Starts openbox and waits until it announces itself on the root window.
-    std::optional<std::string> startWindowManager() {
-        const pid_t pid = spawn({"openbox", "--sm-disable"});
-        if (pid <= 0)
-            return "openbox could not be started";
+    // A private session bus for the programs started after it (mutter and some terminals ask
+    // for one, and wait for a time-out without it).
+    std::optional<std::string> startSessionBus() {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0)
+            return "pipe failed";
+        const pid_t pid = spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile",
+                                 "--print-address=" + std::to_string(fds[1])},
+                                fds[1]);
+        close(fds[1]);
+        if (pid <= 0) {
+            close(fds[0]);
+            return "dbus-daemon could not be started";
+        }
         children_.push_back(pid);
-        if (!waitFor([] { return windowManagerRunning(); }, std::chrono::seconds(10)))
-            return "openbox did not come up";
+        const std::string address = readLine(fds[0]);
+        close(fds[0]);
+        if (address.empty())
+            return "dbus-daemon did not report its address";
+        if (const char* old = std::getenv("DBUS_SESSION_BUS_ADDRESS")) {
+            hadBus_ = true;
+            oldBus_ = old;
+        }
+        bus_ = address;
+        setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 1);
+        return std::nullopt;
+    }
+
+    // Starts a window manager (openbox, xfwm4, kwin_x11 or mutter) and waits until it
+    // announces itself on the root window and manages a new window.
+    std::optional<std::string> startWindowManager(const std::string& name = "openbox") {
+        std::vector<std::string> argv;
+        if (name == "openbox")
+            argv = {"openbox", "--sm-disable"};
+        else if (name == "xfwm4")
+            argv = {"xfwm4", "--compositor=off", "--sm-client-disable"};
+        else if (name == "kwin_x11")
+            argv = {"env", "KWIN_COMPOSE=N", "kwin_x11", "--replace"};
+        else if (name == "mutter")
+            argv = {"mutter", "--x11", "--replace", "--sm-disable"};
+        else
+            return "unknown window manager " + name;
+        if (!installed(name))
+            return name + " is not installed";
+        if ((name == "mutter" || name == "xfwm4") &&
+            bus_.empty()) // xfwm4 reads its settings over the bus
+            if (auto why = startSessionBus())
+                return why;
+        const pid_t pid = spawn(argv);
+        if (pid <= 0)
+            return name + " could not be started";
+        children_.push_back(pid);
+        if (!waitFor([] { return windowManagerRunning(); }, std::chrono::seconds(30)))
+            return name + " did not come up";
         if (!windowManagerManages())
-            return "openbox does not manage windows";
+            return name + " does not manage windows";
         return std::nullopt;
     }
 
@@ -127,6 +187,56 @@ public:
         return result;
     }
 
+    // How a top-level client window stands, asked through the server: "normal" when it is
+    // mapped and viewable, WM_STATE Normal and without _NET_WM_STATE_HIDDEN; otherwise what
+    // is wrong ("unmapped", "WM_STATE 3", "hidden").
+    static std::string clientState(std::uint64_t window) {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const auto w = static_cast<xcb_window_t>(window);
+        std::string result = "normal";
+        auto* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        auto* wmState = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, atom(c, "WM_STATE"), XCB_GET_PROPERTY_TYPE_ANY, 0, 2),
+            nullptr);
+        auto* netState = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 0, 64), nullptr);
+        const xcb_atom_t hidden = atom(c, "_NET_WM_STATE_HIDDEN");
+        if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE) {
+            result = "unmapped";
+        } else if (!wmState || xcb_get_property_value_length(wmState) < 4) {
+            result = "no WM_STATE";
+        } else if (const auto state =
+                       *static_cast<const std::uint32_t*>(xcb_get_property_value(wmState));
+                   state != 1) {
+            result = "WM_STATE " + std::to_string(state);
+        } else if (netState && netState->format == 32) {
+            auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(netState));
+            const int n = xcb_get_property_value_length(netState) / 4;
+            if (std::find(atoms, atoms + n, hidden) != atoms + n)
+                result = "hidden";
+        }
+        std::free(attributes);
+        std::free(wmState);
+        std::free(netState);
+        xcb_disconnect(c);
+        return result;
+    }
+
+    // The client window's place on the root window (inside the manager's frame).
+    static std::pair<int, int> rootPosition(std::uint64_t window) {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        auto* r = xcb_translate_coordinates_reply(
+            c, xcb_translate_coordinates(c, static_cast<xcb_window_t>(window), root, 0, 0),
+            nullptr);
+        const std::pair<int, int> at =
+            r ? std::pair<int, int>{r->dst_x, r->dst_y} : std::pair<int, int>{INT32_MIN, INT32_MIN};
+        std::free(r);
+        xcb_disconnect(c);
+        return at;
+    }
+
     template <typename Condition>
     static bool waitFor(Condition condition, std::chrono::milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -140,6 +250,22 @@ public:
     }
 
 private:
+    // One line from a pipe a child writes to, waiting up to ten seconds.
+    static std::string readLine(int fd) {
+        std::string line;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < deadline) {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0)
+                continue;
+            char c;
+            if (read(fd, &c, 1) != 1 || c == '\n')
+                break;
+            line.push_back(c);
+        }
+        return line;
+    }
+
     // The manager is up once it lists the hints the backend uses (it sets its check window
     // a little earlier than the list).
     static bool windowManagerRunning() {
@@ -242,6 +368,9 @@ private:
     std::string display_;
     bool hadDisplay_ = false;
     std::string oldDisplay_;
+    std::string bus_;
+    bool hadBus_ = false;
+    std::string oldBus_;
 };
 
 } // namespace lumicue::e2e

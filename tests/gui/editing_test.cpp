@@ -95,11 +95,12 @@ TEST_F(Editing, JoinKeepsTheFirstRowsTimeAndMark) {
     EXPECT_EQ(texts(), QStringList({"abc def", ""}));
 }
 
-TEST_F(Editing, SplitDialogMakesRowsWithTheMainWindowMinimisedMeanwhile) {
+TEST_F(Editing, SplitDialogMakesRowsWithTheMainWindowSteppedAsideMeanwhile) {
     import("[00:01]before\n(00:10)one two three\nafter\n");
     main().show();
     main().SelectRow(1);
-    bool minimisedDuringDialog = false;
+    bool minimisedDuringDialog = true;
+    std::vector<std::string> callsDuringDialog;
     QString shownText;
     dialogs.onModal = [&](QDialog& dialog) {
         auto* cut = qobject_cast<TFormCut*>(&dialog);
@@ -107,6 +108,8 @@ TEST_F(Editing, SplitDialogMakesRowsWithTheMainWindowMinimisedMeanwhile) {
         if (!cut)
             return int(QDialog::Rejected);
         minimisedDuringDialog = main().isMinimized();
+        for (const auto& call : platform.calls())
+            callsDuringDialog.push_back(call.kind);
         shownText = cut->Memo1->toPlainText();
         cut->Memo1->setPlainText("one\ntwo\nthree\n");
         return int(QDialog::Accepted);
@@ -114,7 +117,9 @@ TEST_F(Editing, SplitDialogMakesRowsWithTheMainWindowMinimisedMeanwhile) {
     main().mnEditClick();
     EXPECT_EQ(dialogs.modalCount, 1);
     EXPECT_EQ(shownText, "one two three");
-    EXPECT_TRUE(minimisedDuringDialog);
+    EXPECT_FALSE(minimisedDuringDialog);
+    EXPECT_EQ(callsDuringDialog, std::vector<std::string>{"stepAside"});
+    EXPECT_EQ(platform.calls().back().kind, "comeBack");
     EXPECT_FALSE(main().isMinimized());
     EXPECT_TRUE(main().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(FormCut->windowFlags().testFlag(Qt::WindowStaysOnTopHint));

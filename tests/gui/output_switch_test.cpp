@@ -114,4 +114,43 @@ TEST_F(OutputSwitchTest, WatchdogDropsAClosedTargetInEitherOutputState) {
     }
 }
 
+// The target's program exits and a new program's window is given the same handle: its owner
+// differs from the one recorded at the choice, so it is not the target.
+TEST_F(OutputSwitchTest, AHandleNowOwnedByAnotherProgramIsAClosedTarget) {
+    const platform::WindowIdentity chosen{4100, u"Chromium"};
+    struct Case {
+        const char* name;
+        platform::WindowIdentity now;
+        bool sameTarget;
+    };
+    const Case cases[] = {
+        {"unchanged", chosen, true},
+        {"another process", {4200, u"Chromium"}, false},
+        {"another class", {4100, u"XTerm"}, false},
+        {"owner no longer says", {}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        platform.identities[kTarget] = chosen;
+        chooseTarget();
+        ASSERT_EQ(main().TargetIdentity, chosen);
+        ASSERT_FALSE(platform.callsOfKind("watch").empty());
+        EXPECT_EQ(platform.callsOfKind("watch").back().window, kTarget);
+        platform.identities[kTarget] = c.now;
+        setRows({{QStringLiteral("一行目"), QString()}});
+        main().SelectRow(0);
+        platform.clearCalls();
+        dialogs.errors.clear();
+
+        main().Btn_OneClick();
+        EXPECT_EQ(platform.callsOfKind("key").empty(), !c.sameTarget);
+        EXPECT_EQ(dialogs.errors.isEmpty(), c.sameTarget);
+
+        main().Timer2Timer();
+        EXPECT_EQ(main().TargetWindow, c.sameTarget ? kTarget : 0u);
+        EXPECT_EQ(main().Timer2.isActive(), c.sameTarget);
+        EXPECT_EQ(panels(), c.sameTarget ? kOutputOnLook : kNoTargetLook);
+    }
+}
+
 } // namespace

@@ -36,24 +36,33 @@ protected:
 TEST_F(TargetChoiceTest, FirstOpeningListsTheFilteredTitlesAndOkChoosesTheRow) {
     QString editAtOpen;
     QStringList rowsAtOpen;
-    bool minimised = false, buttonsDuring = true, watchdogDuring = true;
+    bool minimised = true, hidden = true, buttonsDuring = true, watchdogDuring = true;
+    std::vector<std::string> callsDuring;
     QString panelsDuring;
     answer({[&] {
         editAtOpen = FormList->controls().EditWin->text();
         rowsAtOpen = captions();
         minimised = main().isMinimized();
+        hidden = main().isHidden();
+        for (const auto& call : platform.calls())
+            callsDuring.push_back(call.kind);
         buttonsDuring = targetButtonsEnabled();
         watchdogDuring = main().Timer2.isActive();
         panelsDuring = panels();
         FormList->controls().ListView1->selectRow(0);
         return int(TFormList::ResultOK);
     }});
+    main().show();
     main().Btn_SelClick();
+    const auto mainWindow = static_cast<platform::WindowHandle>(main().winId());
 
     EXPECT_EQ(editAtOpen, QStringLiteral("SHOWROOM"));
     EXPECT_EQ(rowsAtOpen, (QStringList{QStringLiteral("LIVE - SHOWROOM - BROWSER"),
                                        QStringLiteral("SHOWROOM (HIDDEN)")}));
-    EXPECT_TRUE(minimised);
+    // Out of the way without being minimised or hidden: a restore is not reliable everywhere.
+    EXPECT_FALSE(minimised);
+    EXPECT_FALSE(hidden);
+    EXPECT_EQ(callsDuring, std::vector<std::string>{"stepAside"});
     EXPECT_FALSE(buttonsDuring);
     EXPECT_FALSE(watchdogDuring);
     EXPECT_EQ(panelsDuring, kNoTargetLook);
@@ -66,9 +75,15 @@ TEST_F(TargetChoiceTest, FirstOpeningListsTheFilteredTitlesAndOkChoosesTheRow) {
     EXPECT_EQ(main().Timer2.interval(), 10000);
     EXPECT_EQ(panels(), kOutputOnLook);
     EXPECT_FALSE(main().isMinimized());
+    EXPECT_TRUE(main().isVisible());
     EXPECT_TRUE(main().windowFlags() & Qt::WindowStaysOnTopHint);
-    // Choosing does nothing to the target itself.
-    EXPECT_TRUE(platform.calls().empty());
+    // The main window steps aside and comes back; the target is only watched for its end,
+    // not raised or activated.
+    std::vector<std::pair<std::string, platform::WindowHandle>> calls;
+    for (const auto& call : platform.calls())
+        calls.emplace_back(call.kind, call.window);
+    EXPECT_EQ(calls, (std::vector<std::pair<std::string, platform::WindowHandle>>{
+                         {"stepAside", mainWindow}, {"comeBack", mainWindow}, {"watch", kTarget}}));
 }
 
 TEST_F(TargetChoiceTest, RereadUpperCasesAndStoresTheFilter) {

@@ -12,7 +12,7 @@ namespace lumicue::platform {
 
 struct FakeCall {
     std::int64_t atMs = 0;
-    // "clipboard", "raise", "foreground", "key", "sleep"
+    // "clipboard", "raise", "foreground", "key", "sleep", "watch", "stepAside", "comeBack"
     std::string kind;
     WindowHandle window = 0;
     std::u16string text;
@@ -28,6 +28,10 @@ public:
     void raiseWindow(WindowHandle window) override;
     WindowHandle foregroundWindow() override;
     void setForegroundWindowEx(WindowHandle window) override;
+    WindowIdentity windowIdentity(WindowHandle window) override;
+    void watchWindow(WindowHandle window) override;
+    void stepAside(WindowHandle window) override;
+    void comeBack(WindowHandle window) override;
     std::optional<std::u16string> setClipboardText(const std::u16string& text) override;
     void keyEvent(std::uint8_t virtualKey, bool release) override;
     void sleep(int milliseconds) override;
@@ -45,6 +49,8 @@ public:
     std::vector<FakeCall> callsOfKind(const std::string& kind) const;
 
     std::vector<TopLevelWindow> windows;
+    // The owner of each window; a window not named here has an empty identity.
+    std::map<WindowHandle, WindowIdentity> identities;
     WindowHandle foreground = 0;
     // When false, setForegroundWindowEx leaves the foreground unchanged (the system refused).
     bool foregroundSwitchAllowed = true;

@@ -83,6 +83,30 @@ public:
         AttachThreadInput(ownThread, foregroundThread, FALSE);
     }
 
+    WindowIdentity windowIdentity(WindowHandle window) override {
+        if (!IsWindow(toHwnd(window)))
+            return {};
+        WindowIdentity identity;
+        DWORD pid = 0;
+        GetWindowThreadProcessId(toHwnd(window), &pid);
+        identity.processId = pid;
+        wchar_t name[256];
+        const int length = GetClassNameW(toHwnd(window), name, 256);
+        if (length > 0)
+            identity.windowClass = fromWide(name, static_cast<std::size_t>(length));
+        return identity;
+    }
+
+    void stepAside(WindowHandle window) override {
+        const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
+        SetWindowPos(toHwnd(window), HWND_NOTOPMOST, 0, 0, 0, 0, keep);
+        SetWindowPos(toHwnd(window), HWND_BOTTOM, 0, 0, 0, 0, keep);
+    }
+
+    void comeBack(WindowHandle window) override {
+        SetWindowPos(toHwnd(window), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    }
+
     std::optional<std::u16string> setClipboardText(const std::u16string& text) override {
         if (!OpenClipboard(ownerWindow()))
             return failure(u"クリップボードを開けません", GetLastError());

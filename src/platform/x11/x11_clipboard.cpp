@@ -44,6 +44,9 @@ ClipboardOwner::ClipboardOwner() {
     xcb_screen_t* screen = xcb_setup_roots_iterator(setup).data;
 
     atoms_.clipboard = internAtom(connection_, "CLIPBOARD");
+    atoms_.primary = XCB_ATOM_PRIMARY;
+    clipboard_.selection = atoms_.clipboard;
+    primary_.selection = atoms_.primary;
     atoms_.targets = internAtom(connection_, "TARGETS");
     atoms_.timestamp = internAtom(connection_, "TIMESTAMP");
     atoms_.multiple = internAtom(connection_, "MULTIPLE");
@@ -93,30 +96,54 @@ ClipboardOwner::~ClipboardOwner() {
 }
 
 std::optional<std::u16string> ClipboardOwner::setText(const std::u16string& text) {
+    return request(atoms_.clipboard, &text);
+}
+
+std::optional<std::u16string> ClipboardOwner::claimPrimary() {
+    return request(XCB_ATOM_PRIMARY, nullptr);
+}
+
+ClipboardOwner::Held* ClipboardOwner::held(std::uint32_t selection) {
+    if (selection == clipboard_.selection)
+        return &clipboard_;
+    if (selection == primary_.selection)
+        return &primary_;
+    return nullptr;
+}
+
+std::optional<std::u16string> ClipboardOwner::request(std::uint32_t selection,
+                                                      const std::u16string* text) {
     if (startError_)
         return startError_;
-    std::string utf8 = toUtf8(text);
-    if (utf8.size() > maxPropertyBytes_) {
-        return u"テキストが大きすぎてクリップボードに置けません (" +
-               fromUtf8(std::to_string(utf8.size())) + u" バイト、上限 " +
-               fromUtf8(std::to_string(maxPropertyBytes_)) + u" バイト)";
+    std::string utf8;
+    if (text) {
+        utf8 = toUtf8(*text);
+        if (utf8.size() > maxPropertyBytes_) {
+            return u"テキストが大きすぎてクリップボードに置けません (" +
+                   fromUtf8(std::to_string(utf8.size())) + u" バイト、上限 " +
+                   fromUtf8(std::to_string(maxPropertyBytes_)) + u" バイト)";
+        }
     }
 
     std::unique_lock lock(mutex_);
     if (dead_)
         return u"X サーバーとの接続が切れました";
-    pendingUtf8_ = std::move(utf8);
-    pendingLatin1_ = toLatin1(text);
-    const std::uint64_t request = ++requested_;
+    pendingSelection_ = selection;
+    pendingHasText_ = text != nullptr;
+    if (text) {
+        pendingUtf8_ = std::move(utf8);
+        pendingLatin1_ = toLatin1(*text);
+    }
+    const std::uint64_t id = ++requested_;
     // The selection must be taken with a real server time (ICCCM); a property change on our
     // window yields one, and the thread takes the selection when its notice arrives.
     xcb_change_property(connection_, XCB_PROP_MODE_APPEND, window_, atoms_.stampProperty,
                         XCB_ATOM_INTEGER, 32, 0, nullptr);
     xcb_flush(connection_);
     if (!answered_.wait_for(lock, ownershipTimeout,
-                            [&] { return answeredRequest_ >= request || dead_; }))
+                            [&] { return answeredRequest_ >= id || dead_; }))
         return u"X サーバーが応答しません";
-    if (answeredRequest_ < request)
+    if (answeredRequest_ < id)
         return u"X サーバーとの接続が切れました";
     return answerError_;
 }
@@ -137,11 +164,8 @@ void ClipboardOwner::run() {
         case XCB_SELECTION_CLEAR: {
             auto* e = reinterpret_cast<xcb_selection_clear_event_t*>(event);
             std::lock_guard lock(mutex_);
-            if (e->selection == atoms_.clipboard) {
-                owned_ = false;
-                utf8_.clear();
-                latin1_.clear();
-            }
+            if (Held* h = held(e->selection))
+                h->owned = false;
             break;
         }
         default:
@@ -154,38 +178,40 @@ void ClipboardOwner::run() {
     }
     std::lock_guard lock(mutex_);
     dead_ = true;
-    owned_ = false;
+    clipboard_.owned = primary_.owned = false;
     answered_.notify_all();
 }
 
 void ClipboardOwner::takeOwnership(std::uint32_t time) {
-    std::uint64_t request;
-    std::string utf8, latin1;
+    std::uint64_t id;
+    std::uint32_t selection;
     {
         std::lock_guard lock(mutex_);
         if (answeredRequest_ >= requested_)
             return;
-        request = requested_;
-        utf8 = pendingUtf8_;
-        latin1 = pendingLatin1_;
+        id = requested_;
+        selection = pendingSelection_;
     }
-    xcb_set_selection_owner(connection_, window_, atoms_.clipboard, time);
+    xcb_set_selection_owner(connection_, window_, selection, time);
     xcb_get_selection_owner_reply_t* reply = xcb_get_selection_owner_reply(
-        connection_, xcb_get_selection_owner(connection_, atoms_.clipboard), nullptr);
+        connection_, xcb_get_selection_owner(connection_, selection), nullptr);
     const bool taken = reply && reply->owner == window_;
     std::free(reply);
 
     std::lock_guard lock(mutex_);
-    if (taken) {
-        owned_ = true;
-        ownedSince_ = time;
-        utf8_ = std::move(utf8);
-        latin1_ = std::move(latin1);
+    Held* h = held(selection);
+    if (taken && h) {
+        h->owned = true;
+        h->since = time;
+        if (pendingHasText_) {
+            utf8_ = std::move(pendingUtf8_);
+            latin1_ = std::move(pendingLatin1_);
+        }
         answerError_.reset();
     } else {
         answerError_ = u"クリップボードの所有権を取得できませんでした";
     }
-    answeredRequest_ = request;
+    answeredRequest_ = id;
     answered_.notify_all();
 }
 
@@ -196,32 +222,34 @@ void ClipboardOwner::serve(const xcb_selection_request_event_t& request) {
     bool answered = false;
     {
         std::lock_guard lock(mutex_);
-        const bool current = owned_ && request.selection == atoms_.clipboard &&
-                             request.owner == window_ &&
-                             (request.time == XCB_CURRENT_TIME || request.time >= ownedSince_);
+        const Held* h = held(request.selection);
+        const bool current = h && h->owned && request.owner == window_ &&
+                             (request.time == XCB_CURRENT_TIME || request.time >= h->since);
         const xcb_atom_t t = request.target;
         if (!current || t == atoms_.multiple) {
             // MULTIPLE is refused: no requestor of ours needs it, and a refusal is allowed.
         } else if (t == atoms_.targets) {
-            const std::array<xcb_atom_t, 6> offered = {atoms_.targets,    atoms_.timestamp,
-                                                       atoms_.utf8String, atoms_.textPlainUtf8,
-                                                       XCB_ATOM_STRING,   atoms_.text};
+            std::vector<xcb_atom_t> offered = {atoms_.targets, atoms_.timestamp, atoms_.utf8String,
+                                               atoms_.textPlainUtf8, atoms_.text};
+            if (latin1_)
+                offered.push_back(XCB_ATOM_STRING);
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property,
-                                XCB_ATOM_ATOM, 32, offered.size(), offered.data());
+                                XCB_ATOM_ATOM, 32, static_cast<std::uint32_t>(offered.size()),
+                                offered.data());
             answered = true;
         } else if (t == atoms_.timestamp) {
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property,
-                                XCB_ATOM_INTEGER, 32, 1, &ownedSince_);
+                                XCB_ATOM_INTEGER, 32, 1, &h->since);
             answered = true;
         } else if (t == atoms_.utf8String || t == atoms_.text || t == atoms_.textPlainUtf8) {
             const xcb_atom_t type = t == atoms_.textPlainUtf8 ? t : atoms_.utf8String;
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property,
                                 type, 8, static_cast<std::uint32_t>(utf8_.size()), utf8_.data());
             answered = true;
-        } else if (t == XCB_ATOM_STRING) {
+        } else if (t == XCB_ATOM_STRING && latin1_) {
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property,
-                                XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1_.size()),
-                                latin1_.data());
+                                XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1_->size()),
+                                latin1_->data());
             answered = true;
         }
     }

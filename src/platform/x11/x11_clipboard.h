@@ -24,14 +24,26 @@ public:
     ClipboardOwner& operator=(const ClipboardOwner&) = delete;
 
     // Takes the CLIPBOARD selection with this text. Returns the reason when it could not.
+    // PRIMARY, while we hold it, offers the same text from then on.
     std::optional<std::u16string> setText(const std::u16string& text);
+    // Takes PRIMARY too, with the text last set, for a window that pastes from it.
+    std::optional<std::u16string> claimPrimary();
 
 private:
     struct Atoms {
-        std::uint32_t clipboard = 0, targets = 0, timestamp = 0, multiple = 0, utf8String = 0,
-                      text = 0, textPlainUtf8 = 0, stampProperty = 0, wake = 0;
+        std::uint32_t clipboard = 0, primary = 1, targets = 0, timestamp = 0, multiple = 0,
+                      utf8String = 0, text = 0, textPlainUtf8 = 0, stampProperty = 0, wake = 0;
     };
 
+    // One selection we may own: CLIPBOARD or PRIMARY.
+    struct Held {
+        std::uint32_t selection = 0;
+        bool owned = false;
+        std::uint32_t since = 0;
+    };
+
+    std::optional<std::u16string> request(std::uint32_t selection, const std::u16string* text);
+    Held* held(std::uint32_t selection);
     void run();
     void takeOwnership(std::uint32_t time);
     void serve(const xcb_selection_request_event_t& request);
@@ -51,10 +63,13 @@ private:
     std::uint64_t requested_ = 0;
     std::uint64_t answeredRequest_ = 0;
     std::optional<std::u16string> answerError_;
-    std::string pendingUtf8_, pendingLatin1_;
-    bool owned_ = false;
-    std::uint32_t ownedSince_ = 0;
-    std::string utf8_, latin1_;
+    std::uint32_t pendingSelection_ = 0;
+    bool pendingHasText_ = false;
+    std::string pendingUtf8_;
+    std::optional<std::string> pendingLatin1_;
+    Held clipboard_, primary_;
+    std::string utf8_;
+    std::optional<std::string> latin1_; // nothing when the text is not all Latin-1
 };
 
 } // namespace lumicue::platform::x11

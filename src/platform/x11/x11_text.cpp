@@ -111,16 +111,34 @@ std::u16string fromLatin1(std::string_view bytes) {
     return out;
 }
 
-std::string toLatin1(std::u16string_view text) {
+std::optional<std::string> toLatin1(std::u16string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char16_t c = text[i];
-        if (isHighSurrogate(c) && i + 1 < text.size() && isLowSurrogate(text[i + 1]))
-            ++i; // one character, one '?'
-        out.push_back(c <= 0xFF ? static_cast<char>(c) : '?');
+    for (char16_t c : text) {
+        if (c > 0xFF)
+            return std::nullopt;
+        out.push_back(static_cast<char>(c));
     }
     return out;
+}
+
+PasteChord pasteChordForClass(std::string_view windowClass) {
+    struct Terminal {
+        std::string_view windowClass;
+        PasteChord chord;
+    };
+    // Each checked against the terminal itself: xterm and urxvt paste PRIMARY on Shift+Insert
+    // and have no clipboard chord by default; the others paste CLIPBOARD on Ctrl+Shift+V.
+    static constexpr Terminal terminals[] = {
+        {"XTerm", PasteChord::ShiftInsertPrimary}, {"UXTerm", PasteChord::ShiftInsertPrimary},
+        {"URxvt", PasteChord::ShiftInsertPrimary}, {"Gnome-terminal", PasteChord::ControlShiftV},
+        {"konsole", PasteChord::ControlShiftV},    {"Xfce4-terminal", PasteChord::ControlShiftV},
+        {"Alacritty", PasteChord::ControlShiftV},  {"kitty", PasteChord::ControlShiftV},
+    };
+    for (const Terminal& t : terminals)
+        if (t.windowClass == windowClass)
+            return t.chord;
+    return PasteChord::ControlV;
 }
 
 std::uint32_t keysymForVirtualKey(std::uint8_t virtualKey) {
@@ -136,6 +154,28 @@ std::uint32_t keysymForVirtualKey(std::uint8_t virtualKey) {
     default:
         return 0;
     }
+}
+
+std::vector<std::uint32_t> keysymsForVirtualKey(std::uint8_t virtualKey, PasteChord chord) {
+    constexpr std::uint32_t shiftL = 0xFFE1, insert = 0xFF63;
+    const std::uint32_t plain = keysymForVirtualKey(virtualKey);
+    if (plain == 0)
+        return {};
+    switch (chord) {
+    case PasteChord::ControlV:
+        break;
+    case PasteChord::ControlShiftV:
+        if (virtualKey == vk::Control)
+            return {plain, shiftL};
+        break;
+    case PasteChord::ShiftInsertPrimary:
+        if (virtualKey == vk::Control)
+            return {shiftL};
+        if (virtualKey == vk::V)
+            return {insert};
+        break;
+    }
+    return {plain};
 }
 
 std::uint8_t keycodeForKeysym(const std::vector<std::uint32_t>& keysyms, int keysymsPerKeycode,

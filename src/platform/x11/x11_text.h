@@ -2,6 +2,7 @@
 // Text and key helpers of the X11 backend that need no X server.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,8 +16,18 @@ std::string toUtf8(std::u16string_view text);
 std::u16string fromUtf8(std::string_view bytes);
 // ISO 8859-1 bytes (the ICCCM STRING encoding) to UTF-16.
 std::u16string fromLatin1(std::string_view bytes);
-// UTF-16 to ISO 8859-1; characters outside it become '?'.
-std::string toLatin1(std::u16string_view text);
+// UTF-16 to ISO 8859-1; nothing when a character lies outside it (a STRING with '?' in place
+// of every Japanese character would paste as garbage; the requester asks for UTF8_STRING).
+std::optional<std::string> toLatin1(std::u16string_view text);
+
+// How a window pastes, told by the class half of its WM_CLASS: terminals take Ctrl+V as a
+// control character and paste with their own chord; xterm and urxvt paste PRIMARY.
+enum class PasteChord { ControlV, ControlShiftV, ShiftInsertPrimary };
+PasteChord pasteChordForClass(std::string_view windowClass);
+
+// The keysyms, in press order, that stand for one virtual key of the Ctrl+V chord when the
+// window in front pastes with the given chord. TAB and Enter are the same for every window.
+std::vector<std::uint32_t> keysymsForVirtualKey(std::uint8_t virtualKey, PasteChord chord);
 
 // The keysym the program presses for a Windows virtual-key code; 0 for other codes.
 std::uint32_t keysymForVirtualKey(std::uint8_t virtualKey);
