@@ -147,7 +147,7 @@ void TFormMain::Btn_OneClick() {
          {ui->Btn_Clear, ui->Btn_Copy, ui->Btn_CopyStart, ui->Btn_One, ui->Btn_Count})
         button->setEnabled(false);
     pumpMessages();
-    hide();
+    StepAside();
 
     const int current = std::max(SelectedRow(), 0);
     ui->ListView1->scrollTo(cueModel.index(current, 0));
@@ -175,7 +175,7 @@ void TFormMain::Btn_OneClick() {
     pumpMessages();
     QString failure;
     const bool delivered = deliverText(target, text, false, &failure);
-    show();
+    ComeBack();
     for (QWidget* button : {ui->Btn_Clear, ui->Btn_Copy, ui->Btn_CopyStart})
         button->setEnabled(true);
     if (TargetWindow != 0) {

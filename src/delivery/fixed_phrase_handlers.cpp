@@ -15,7 +15,12 @@ void TFormMain::ComboBox2Change() {
 void TFormMain::ButtonSendKaoClick() {
     const lumicue::platform::WindowHandle target = TargetWindow;
     QCoreApplication::processEvents();
-    hide();
+    // Without a target the keys go to the window in front, so the main window must leave the
+    // front: hidden, since some managers (kwin) keep the focus on a lowered window.
+    if (target == 0)
+        hide();
+    else
+        StepAside();
     QString failure;
     const bool delivered = deliverText(target, ui->EditKao->text(), false, &failure);
     // A phrase that did not go out stays prepared, so the next press sends it again.
@@ -24,9 +29,9 @@ void TFormMain::ButtonSendKaoClick() {
             lumicue::nextPhraseIndex(ui->ComboBox2->currentIndex(), ui->ComboBox2->count()));
         ui->EditKao->setText(ui->ComboBox2->currentText());
     }
-    // Shown again whatever happened: a failed send must not leave the program out of sight,
-    // and its error is read with the window it belongs to.
-    show();
+    // Back whatever happened: a failed send must not leave the program out of sight, and its
+    // error is read with the window it belongs to.
+    ComeBack();
     if (!delivered)
         showSendFailure(failure);
 }

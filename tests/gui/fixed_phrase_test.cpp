@@ -112,16 +112,21 @@ TEST_F(FixedPhraseTest, ThreeSendsWalkAndWrap) {
             chooseTarget();
         ui().CheckBoxNext->setChecked(true);
         main().show();
-        std::vector<bool> visibleDuringSend;
-        platform.onSleep = [&](std::int64_t) { visibleDuringSend.push_back(main().isVisible()); };
+        std::vector<bool> asideDuringSend;
+        platform.onSleep = [&](std::int64_t) {
+            // With a target: out of the way but shown; without: hidden, off the front.
+            asideDuringSend.push_back(withTarget ? steppedAside(platform) && main().isVisible()
+                                                 : main().isHidden());
+        };
         for (int i = 0; i < 3; ++i)
             ui().ButtonSendKao->click();
         platform.onSleep = nullptr;
         EXPECT_EQ(clipboardTexts(), QStringList({"A1", "A2", "A1"}));
         EXPECT_EQ(ui().EditKao->text(), "A2");
-        EXPECT_FALSE(visibleDuringSend.empty());
-        EXPECT_EQ(std::count(visibleDuringSend.begin(), visibleDuringSend.end(), true), 0);
+        EXPECT_FALSE(asideDuringSend.empty());
+        EXPECT_EQ(std::count(asideDuringSend.begin(), asideDuringSend.end(), false), 0);
         EXPECT_TRUE(main().isVisible());
+        EXPECT_FALSE(steppedAside(platform));
         DestroyForms();
     }
 }

@@ -30,11 +30,14 @@ TEST_F(ManualSendTest, OneTouchSendsTheRowAndWalksToTheNextRowWithText) {
              {QString(), QString()},
              {QStringLiteral("def"), QStringLiteral("②")},
              {QString(), QString()}});
+    main().show();
     main().SelectRow(0);
 
-    bool visibleDuringSend = true;
+    bool asideDuringSend = false, visibleDuringSend = false;
     bool copyEnabledDuringSend = true, anEnabledDuringSend = false;
     platform.onSleep = [&](std::int64_t) {
+        // Out of the way but still shown: never minimised or unmapped.
+        asideDuringSend = steppedAside(platform);
         visibleDuringSend = main().isVisible();
         copyEnabledDuringSend = ui().Btn_Copy->isEnabled() || ui().Btn_One->isEnabled() ||
                                 ui().Btn_Clear->isEnabled() || ui().Btn_CopyStart->isEnabled() ||
@@ -57,7 +60,9 @@ TEST_F(ManualSendTest, OneTouchSendsTheRowAndWalksToTheNextRowWithText) {
         EXPECT_EQ(ui().LECopy->text(), step.sent);
         EXPECT_EQ(main().SelectedRow(), step.selectedAfter);
     }
-    EXPECT_FALSE(visibleDuringSend);
+    EXPECT_TRUE(asideDuringSend);
+    EXPECT_TRUE(visibleDuringSend);
+    EXPECT_FALSE(steppedAside(platform));
     EXPECT_FALSE(copyEnabledDuringSend);
     EXPECT_TRUE(anEnabledDuringSend);
     EXPECT_TRUE(main().isVisible());

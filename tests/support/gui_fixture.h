@@ -45,6 +45,15 @@ public:
     QStringList lastEncodings;
 };
 
+// True while the last of the main window's step-aside calls on the fake is a step aside.
+inline bool steppedAside(const platform::FakePlatform& platform) {
+    const auto& calls = platform.calls();
+    for (auto it = calls.rbegin(); it != calls.rend(); ++it)
+        if (it->kind == "stepAside" || it->kind == "comeBack")
+            return it->kind == "stepAside";
+    return false;
+}
+
 class GuiFixture : public ::testing::Test {
 protected:
     void SetUp() override { CreateForms(platform, dialogs); }
