@@ -1,11 +1,13 @@
 #include "app/app_dialogs.h"
 #include "app/form_main.h"
+#include "app/window_placement.h"
 #include "settings/ini_file.h"
 #include "settings/phrase_file.h"
 #include "settings/side_files.h"
 #include "ui_form_main.h"
 
 #include <QFileInfo>
+#include <algorithm>
 
 using lumicue::IniFile;
 
@@ -30,13 +32,19 @@ QString TFormMain::MakeIniFileName(const QString& title, const QString& extensio
 void TFormMain::LoadSettings() {
     const IniFile ini =
         IniFile::load(MakeIniFileName(QStringLiteral("ルミキュー"), kSettingsExtension, false));
-    // Each value goes to the window at once; resize() keeps the minimum size. Height and width
-    // are the client size: the frame is unknown before the first showing, and restoring an
-    // outer size as a client size would grow the window by its frame on every run.
-    move(x(), ini.readInteger(QStringLiteral("Form"), QStringLiteral("Top"), 0));
-    move(ini.readInteger(QStringLiteral("Form"), QStringLiteral("Left"), 0), y());
-    resize(width(), ini.readInteger(QStringLiteral("Form"), QStringLiteral("Height"), 0));
-    resize(ini.readInteger(QStringLiteral("Form"), QStringLiteral("Width"), 0), height());
+    // Height and width are the client size: the frame is unknown before the first showing,
+    // and restoring an outer size as a client size would grow the window by its frame on
+    // every run. The place may come from another screen layout, or be junk: it is fitted to
+    // the screens there are now, so the window is never out of reach or larger than them.
+    const int top = ini.readInteger(QStringLiteral("Form"), QStringLiteral("Top"), 0);
+    const int left = ini.readInteger(QStringLiteral("Form"), QStringLiteral("Left"), 0);
+    const int height = ini.readInteger(QStringLiteral("Form"), QStringLiteral("Height"), 0);
+    const int width = ini.readInteger(QStringLiteral("Form"), QStringLiteral("Width"), 0);
+    // The minimum size wins over a value below it, as it would in resize().
+    const QRect place = lumicue::fitFrameToDesktop(left, top, std::max(width, minimumWidth()),
+                                                   std::max(height, minimumHeight()));
+    resize(place.size());
+    move(place.topLeft());
     ui->CheckBoxNext->setChecked(
         ini.readBool(QStringLiteral("COPY"), QStringLiteral("NEXT"), false));
     DisplayTop = ini.readInteger(QStringLiteral("Display"), QStringLiteral("Top"), 0);
