@@ -1,6 +1,7 @@
 #include "settings/ini_file.h"
 
 #include "platform/codepage.h"
+#include "settings/side_file_read.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -179,19 +180,21 @@ IniFile IniFile::load(const QString& path, LoadStatus* status, QString* error) {
         if (status)
             *status = s;
     };
-    QFile file(path);
-    if (!QFileInfo::exists(path)) {
+    SideFileBytes file = readSideFile(path);
+    switch (file.status) {
+    case SideFileBytes::Status::Missing:
         report(LoadStatus::Missing);
         return {};
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
+    case SideFileBytes::Status::Refused:
         if (error)
-            *error = file.errorString();
+            *error = file.error;
         report(LoadStatus::Unreadable);
         return {};
+    case SideFileBytes::Status::Loaded:
+        break;
     }
     report(LoadStatus::Loaded);
-    return fromBytes(file.readAll());
+    return fromBytes(file.bytes);
 }
 
 QByteArray IniFile::toBytes() const {

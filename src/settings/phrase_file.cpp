@@ -1,8 +1,6 @@
 #include "settings/phrase_file.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
+#include "settings/side_file_read.h"
 
 namespace lumicue {
 
@@ -31,16 +29,12 @@ QStringList splitPhraseFile(const QByteArray& bytes) {
 
 PhraseFileLoad loadPhraseFile(const QString& path) {
     PhraseFileLoad result;
-    if (!QFileInfo::exists(path))
-        return result;
-    result.exists = true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        result.error = QStringLiteral("ファイル \"%1\" を開けません。%2")
-                           .arg(QDir::toNativeSeparators(path), file.errorString());
-        return result;
-    }
-    result.lines = splitPhraseFile(file.readAll());
+    const SideFileBytes file = readSideFile(path);
+    result.exists = file.status != SideFileBytes::Status::Missing;
+    if (file.status == SideFileBytes::Status::Refused)
+        result.error = file.error;
+    else
+        result.lines = splitPhraseFile(file.bytes);
     return result;
 }
 

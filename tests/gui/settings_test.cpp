@@ -3,7 +3,13 @@
 
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTemporaryDir>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
 
 using namespace lumicue;
 using namespace lumicue::testing;
@@ -52,9 +58,9 @@ TEST_F(SettingsTest, ReadsPlaceSizeAndOptionsAtStart) {
          {{"settings/shared.INI", "lumicue.INI"},
           {"settings/own_with_comments.INI", "lumicue_tester.INI"}},
          {{8, 7}, {650, 450}, false, 1, 2, 600}},
-        {"too small and not numbers",
+        {"too small and not numbers; above the screen",
          {{"settings/too_small.INI", "lumicue.INI"}},
-         {{0, -3}, {620, 400}, false, 0, 0, 0}},
+         {{0, 0}, {620, 400}, false, 0, 0, 0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,6 +76,33 @@ TEST_F(SettingsTest, ReadsPlaceSizeAndOptionsAtStart) {
         EXPECT_EQ(main().DisplayTop, c.expected.displayTop);
         EXPECT_EQ(main().DisplayLeft, c.expected.displayLeft);
         EXPECT_EQ(main().DisplayWidth, c.expected.displayWidth);
+        DestroyForms();
+    }
+}
+
+TEST_F(SettingsTest, PlaceOffTheScreensOrTooLargeIsFittedToTheScreen) {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case {
+        const char* what;
+        QByteArray form;
+        QRect want;
+    };
+    const Case cases[] = {
+        {"left of a monitor that is gone, height at the largest int",
+         "Left=3000\nTop=10\nWidth=700\nHeight=2147483647\n",
+         QRect(screen.right() + 1 - 700, screen.top(), 700, screen.height())},
+        {"far above and left, wider than the screen",
+         "Left=-2147483648\nTop=-90000\nWidth=90000\nHeight=450\n",
+         QRect(screen.left(), screen.top(), screen.width(), 450)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile file(dir.filePath("lumicue_tester.INI"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[Form]\n" + c.form);
+        file.close();
+        start();
+        EXPECT_EQ(QRect(main().pos(), main().size()), c.want);
         DestroyForms();
     }
 }
@@ -178,3 +211,85 @@ TEST_F(SettingsTest, UnreadablePhraseFileIsShownAndStartUpCompletes) {
         EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
     EXPECT_TRUE(ui().ButtonSendKao->isEnabled());
 }
+
+#ifdef Q_OS_UNIX
+TEST_F(SettingsTest, SideFilesThatAreNoPlainSmallFilesAreRefusedAndKept) {
+    enum class Kind { Fifo, LinkToDevZero, Oversized };
+    struct Case {
+        const char* name;
+        Kind kind;
+        bool shown; // the phrase file's errors are shown; the settings and guidance fall back
+    };
+    const Case cases[] = {
+        {"lumicue.def", Kind::Fifo, true},
+        {"lumicue.def", Kind::LinkToDevZero, true},
+        {"lumicue.def", Kind::Oversized, true},
+        {"lumicue.info", Kind::Fifo, false},
+        {"lumicue.info", Kind::LinkToDevZero, false},
+        {"lumicue.info", Kind::Oversized, false},
+        {"lumicue_tester.INI", Kind::Fifo, false},
+        {"lumicue_tester.INI", Kind::LinkToDevZero, false},
+        {"lumicue_tester.INI", Kind::Oversized, false},
+        {"lumicue.INI", Kind::Fifo, false},
+    };
+    // Readable content first, so reading the whole file would show in the window.
+    const QByteArray heads[] = {
+        QByteArray("\xFF\xFE[\0a\0]\0\n\0x\0\n\0", 14),
+        "[TEXT]\nINFO1=read\n",
+        "[Form]\nTop=50\n",
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " kind " + std::to_string(int(c.kind)));
+        for (const QString& old : QDir(dir.path()).entryList(QDir::Files | QDir::System))
+            QFile::remove(dir.filePath(old));
+        dialogs.errors.clear();
+        const QString path = dir.filePath(c.name);
+        const QByteArray name(c.name);
+        const QByteArray head = heads[name.endsWith(".def") ? 0 : name.endsWith(".info") ? 1 : 2];
+        switch (c.kind) {
+        case Kind::Fifo:
+            ASSERT_EQ(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            break;
+        case Kind::LinkToDevZero:
+            ASSERT_TRUE(QFile::link("/dev/zero", path));
+            break;
+        case Kind::Oversized: {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(head);
+            ASSERT_TRUE(file.resize(8LL * 1024 * 1024));
+            break;
+        }
+        }
+        start(); // a pipe that is opened blocks here for good
+
+        ASSERT_EQ(dialogs.errors.size(), c.shown ? 1 : 0);
+        if (c.shown) {
+            EXPECT_TRUE(dialogs.errors.front().contains(c.name));
+        }
+        EXPECT_EQ(main().pos(), QPoint(0, 0));
+        EXPECT_EQ(main().InfoText1, "");
+        EXPECT_TRUE(main().PhraseList.isEmpty());
+        EXPECT_EQ(ui().ComboBox1->count(), 0);
+        main().close();
+        DestroyForms();
+
+        // Closing neither wrote over the file nor replaced it.
+        const QFileInfo after(path);
+        switch (c.kind) {
+        case Kind::Fifo: {
+            struct stat st {};
+            ASSERT_EQ(stat(QFile::encodeName(path).constData(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode));
+            break;
+        }
+        case Kind::LinkToDevZero:
+            EXPECT_EQ(after.symLinkTarget(), "/dev/zero");
+            break;
+        case Kind::Oversized:
+            EXPECT_EQ(after.size(), 8LL * 1024 * 1024);
+            break;
+        }
+    }
+}
+#endif
