@@ -15,11 +15,11 @@ void AppDialogs::showInformation(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, QStringLiteral("情報"), text);
 }
 
-int AppDialogs::runModal(QDialog& dialog) { return dialog.exec(); }
+int AppDialogs::runModal(QDialog& dialog) {
+    return dialog.exec();
+}
 
-std::optional<OpenFileChoice> AppDialogs::chooseTextFile(QWidget* parent, const QString& filter,
-                                                         const QStringList& encodings) {
-    OpenTextFileDialog dialog(parent, filter, encodings);
+std::optional<OpenFileChoice> AppDialogs::chooseTextFile(OpenTextFileDialog& dialog) {
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return OpenFileChoice{dialog.selectedFiles().front(), dialog.encodingIndex()};

@@ -10,6 +10,8 @@ class QWidget;
 
 namespace lumicue {
 
+class OpenTextFileDialog;
+
 struct OpenFileChoice {
     QString path;
     int encodingIndex = 0; // index into the offered encodings
@@ -23,9 +25,8 @@ public:
     virtual void showInformation(QWidget* parent, const QString& text);
     // Runs a modal dialog and returns its result code (QDialog::Accepted / Rejected).
     virtual int runModal(QDialog& dialog);
-    // The open-file dialog with a choice of text encoding; nothing when cancelled.
-    virtual std::optional<OpenFileChoice> chooseTextFile(QWidget* parent, const QString& filter,
-                                                         const QStringList& encodings);
+    // Runs the open-file dialog with its choice of text encoding; nothing when cancelled.
+    virtual std::optional<OpenFileChoice> chooseTextFile(OpenTextFileDialog& dialog);
 };
 
 } // namespace lumicue

@@ -1,16 +1,16 @@
 #include "app/form_main.h"
 
 #include "app/app_dialogs.h"
+#include "app/file_drop.h"
+#include "app/open_text_file_dialog.h"
+#include "cues/script_file.h"
 #include "delivery/title_filter.h"
 #include "ui_form_main.h"
 
 #include <QCloseEvent>
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
-#include <QMimeData>
 #include <QStyledItemDelegate>
 
 using lumicue::platform::Platform;
@@ -41,6 +41,9 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
 
     buildPopupMenu();
     connectHandlers();
+    // A file dropped on any control loads as a script; text still drops into the memo.
+    new lumicue::FileDropCatcher(*this,
+                                 [this](const QStringList& paths) { ReceiveDropFiles(paths); });
 
     // Constructor state; FormCreate sets the rest.
     SaveFileName.clear();
@@ -148,6 +151,9 @@ void TFormMain::FormCreate() {
     ui->Btn_An2->setEnabled(false);
     ShowPreparationView();
     ClearCountChar();
+    // One dialog for the whole run: the folder and the encoding chosen last stay chosen.
+    OpenTextFileDialog1 = new lumicue::OpenTextFileDialog(
+        this, QStringLiteral("Text files (*.txt)"), lumicue::kOpenEncodingNames);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
@@ -198,22 +204,6 @@ void TFormMain::closeEvent(QCloseEvent* event) {
         FormClose();
     }
     QMainWindow::closeEvent(event);
-}
-
-void TFormMain::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls())
-        event->acceptProposedAction();
-}
-
-void TFormMain::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls())
-        if (url.isLocalFile())
-            paths.append(url.toLocalFile());
-    if (paths.isEmpty())
-        return;
-    event->acceptProposedAction();
-    ReceiveDropFiles(paths);
 }
 
 void TFormMain::ReceiveDropFiles(const QStringList& paths) {

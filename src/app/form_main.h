@@ -18,7 +18,8 @@ class TFormMain;
 
 namespace lumicue {
 class AppDialogs;
-}
+class OpenTextFileDialog;
+} // namespace lumicue
 
 class TFormMain : public QMainWindow {
     Q_OBJECT
@@ -177,6 +178,8 @@ public:
     // not the target.
     lumicue::platform::WindowIdentity TargetIdentity;
     bool OutputOn = false;
+    // "読込み"'s dialog, prepared once by FormCreate.
+    lumicue::OpenTextFileDialog* OpenTextFileDialog1 = nullptr;
 
     // Out of the other windows' way while a dialog or a send needs the screen, and back on
     // top after: the window stays mapped and in its normal state on every window manager.
@@ -186,8 +189,6 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void buildPopupMenu();

@@ -8,7 +8,7 @@ namespace lumicue {
 
 OpenTextFileDialog::OpenTextFileDialog(QWidget* parent, const QString& filter,
                                        const QStringList& encodings)
-    : QFileDialog(parent) {
+    : QFileDialog(parent), filter_(filter) {
     setObjectName(QStringLiteral("OpenTextFileDialog1"));
     setFileMode(QFileDialog::ExistingFile);
     setAcceptMode(QFileDialog::AcceptOpen);
@@ -30,8 +30,19 @@ OpenTextFileDialog::OpenTextFileDialog(QWidget* parent, const QString& filter,
     }
 }
 
+QStringList OpenTextFileDialog::encodingNames() const {
+    QStringList names;
+    for (int i = 0; i < encoding_->count(); ++i)
+        names.append(encoding_->itemText(i));
+    return names;
+}
+
 int OpenTextFileDialog::encodingIndex() const {
     return encoding_->currentIndex();
+}
+
+void OpenTextFileDialog::setEncodingIndex(int index) {
+    encoding_->setCurrentIndex(index);
 }
 
 } // namespace lumicue

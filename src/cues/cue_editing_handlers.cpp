@@ -2,6 +2,7 @@
 #include "app/app_dialogs.h"
 #include "app/form_main.h"
 #include "app/forms.h"
+#include "app/memo_text.h"
 #include "cues/cue_editing.h"
 #include "cues/form_cut.h"
 #include "cues/form_save.h"
@@ -127,7 +128,7 @@ void TFormMain::mnEditClick() {
     StepAside();
     const int result = dlg.runModal(*FormCut);
     if (result == QDialog::Accepted) {
-        const QStringList lines = lumicue::splitScriptLines(FormCut->Memo1->toPlainText());
+        const QStringList lines = lumicue::splitScriptLines(lumicue::memoText(*FormCut->Memo1));
         lumicue::splitRow(cueModel, row, lines, lineLimitOf(*ui), CountIndex);
     }
     ComeBack();

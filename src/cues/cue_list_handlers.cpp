@@ -1,6 +1,7 @@
 // TFormMain handlers of the cue list and of the script import.
 #include "app/app_dialogs.h"
 #include "app/form_main.h"
+#include "app/memo_text.h"
 #include "cues/lrc_file.h"
 #include "cues/script_file.h"
 #include "cues/script_format.h"
@@ -8,7 +9,6 @@
 
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QTextDocument>
 
 using lumicue::CueListModel;
 
@@ -83,8 +83,7 @@ bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
 }
 
 void TFormMain::Btn_ReadClick() {
-    const auto choice =
-        dlg.chooseTextFile(this, QStringLiteral("Text files (*.txt)"), lumicue::kOpenEncodingNames);
+    const auto choice = dlg.chooseTextFile(*OpenTextFileDialog1);
     if (!choice)
         return;
     LoadScriptFile(choice->path, choice->encodingIndex);
@@ -98,7 +97,7 @@ void TFormMain::Btn_CopyStartClick() {
     // Not toPlainText(): it also turns no-break spaces into plain ones, which the trim would
     // then drop. The document's block separators are line breaks to the import, as they are
     // to lumicue-script, so both make the same rows of the same file.
-    const QString text = ui->Memo1->document()->toRawText();
+    const QString text = lumicue::memoText(*ui->Memo1);
     if (text.isEmpty())
         return;
     ClearCountChar();

@@ -4,6 +4,8 @@
 
 #include <QHeaderView>
 #include <QPlainTextEdit>
+#include <QTextDocument>
+#include <optional>
 
 using namespace lumicue;
 using lumicue::testing::GuiFixture;
@@ -128,6 +130,45 @@ TEST_F(Editing, SplitDialogMakesRowsWithTheMainWindowSteppedAsideMeanwhile) {
     EXPECT_EQ(times(), QStringList({"00:01.00", "00:10.00", "99:99.99", "99:99.99", ""}));
     EXPECT_EQ(marks(), QStringList({"①", "②", "", "", ""}));
     EXPECT_EQ(modes(), QStringList({"", kDisp, "", "", ""}));
+}
+
+TEST_F(Editing, SplitTakesTheDialogsTextAsTyped) {
+    struct Case {
+        const char* what;
+        QString row;
+        std::optional<QString> typed; // nothing: confirmed as shown
+        QStringList texts;
+    };
+    const Case cases[] = {
+        {"confirmed unchanged", "\u00A0a\u00A0b\u00A0", std::nullopt, {"\u00A0a\u00A0b\u00A0"}},
+        {"no-break spaces typed around and inside",
+         "ab",
+         "\u00A0x\u00A0\ny\u00A0z\n",
+         {"\u00A0x\u00A0", "y\u00A0z"}},
+        {"blanks still trimmed", "ab", "  p \n q", {"p", "q"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        main().cueList().clear();
+        main().ShowPreparationView();
+        import("[00:01]" + c.row + "\nlast\n");
+        main().SelectRow(0);
+        QString shown;
+        dialogs.onModal = [&](QDialog& dialog) {
+            auto* cut = qobject_cast<TFormCut*>(&dialog);
+            if (!cut)
+                return int(QDialog::Rejected);
+            shown = cut->Memo1->document()->toRawText();
+            if (c.typed) {
+                cut->Memo1->selectAll();
+                cut->Memo1->insertPlainText(*c.typed);
+            }
+            return int(QDialog::Accepted);
+        };
+        main().mnEditClick();
+        EXPECT_EQ(shown, c.row);
+        EXPECT_EQ(texts(), c.texts + QStringList{"last"});
+    }
 }
 
 TEST_F(Editing, CancelledSplitChangesNothingButRestoresTheWindow) {

@@ -2,12 +2,15 @@
 
 #include "cues/script_file.h"
 #include "cues/script_format.h"
+#include "support/drag_drop.h"
 #include "support/gui_fixture.h"
 #include "support/test_data.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QBrush>
 #include <QCheckBox>
-#include <QDropEvent>
+#include <QComboBox>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
@@ -19,7 +22,9 @@
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTextDocument>
+#include <QTimer>
 #include <QUrl>
+#include <functional>
 
 using namespace lumicue;
 
@@ -73,13 +78,17 @@ protected:
         EXPECT_EQ(main().TargetWindow, 7u);
         EXPECT_TRUE(main().OutputOn);
     }
+    // Dropped on the control under the cursor: the list in the sending view, else the memo.
     void dropUrls(const QList<QUrl>& urls) {
+        main().show();
         QMimeData mime;
         mime.setUrls(urls);
-        QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        // Straight to the window's event handler: the application only routes drops that a
-        // real drag started.
-        static_cast<QObject&>(main()).event(&drop);
+        QWidget* under = ui().ListView1->isVisible() ? static_cast<QWidget*>(ui().ListView1)
+                                                     : static_cast<QWidget*>(ui().Memo1);
+        const lumicue::testing::DropOutcome out =
+            lumicue::testing::dragAndDrop(main(), *under, mime);
+        EXPECT_TRUE(out.accepted);
+        EXPECT_EQ(out.action, Qt::CopyAction);
     }
 };
 
@@ -203,6 +212,57 @@ TEST_F(ImportTest, ReadOffersEncodingsAndLoadsEachOne) {
         EXPECT_EQ(column(1).mid(0, 2),
                   QStringList({c.encodingIndex == 2 ? "～君の声－①" : "〜君の声−①", "ｱｲｳ 表示"}));
         EXPECT_EQ(main().cueList().size(), 4);
+    }
+}
+
+TEST_F(ImportTest, ReadKeepsTheEncodingChosenLastForTheRun) {
+    // The real dialog, answered as a user would: look at the encoding offered, maybe choose
+    // another, pick the file.
+    dialogs.realOpenDialog = true;
+    struct Step {
+        const char* file;
+        int choose; // -1: leave the encoding as offered
+        int offered;
+        const char* firstText;
+    };
+    const Step steps[] = {
+        {"lyrics_cp932.txt", 2, 0, "～君の声－①"}, // UNICODE offered at first
+        {"lyrics_cp932.txt", -1, 2, "～君の声－①"},
+        {"lyrics_utf8.txt", 1, 2, "〜君の声−①"},
+        {"lyrics_utf8.txt", -1, 1, "〜君の声−①"},
+    };
+    const OpenTextFileDialog* firstDialog = nullptr;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.file);
+        int offered = -1;
+        std::function<void()> answer = [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            if (!dialog) {
+                QTimer::singleShot(10, answer);
+                return;
+            }
+            auto* encoding = dialog->findChild<QComboBox*>("EncodingCombo");
+            offered = encoding ? encoding->currentIndex() : -1;
+            if (encoding && s.choose >= 0)
+                encoding->setCurrentIndex(s.choose);
+            // The file's name typed in, replacing the one picked last time.
+            for (auto* view : dialog->findChildren<QAbstractItemView*>())
+                view->clearSelection();
+            auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+            if (name)
+                name->setText(scriptPath(s.file));
+            static_cast<QDialog*>(dialog)->accept(); // QFileDialog hides it
+        };
+        QTimer::singleShot(0, answer);
+        ui().Btn_Read->click();
+        EXPECT_EQ(offered, s.offered);
+        ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
+        EXPECT_EQ(main().SaveFileName, QFileInfo(scriptPath(s.file)).absoluteFilePath());
+        ui().Btn_CopyStart->click();
+        EXPECT_EQ(column(1).value(0), QString::fromUtf8(s.firstText));
+        if (!firstDialog)
+            firstDialog = dialogs.lastOpenDialog;
+        EXPECT_EQ(dialogs.lastOpenDialog, firstDialog) << "one dialog for the run";
     }
 }
 

@@ -12,6 +12,7 @@
 #include "playback/form_shift.h"
 #include "support/gui_fixture.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QCheckBox>
 #include <QComboBox>
@@ -288,8 +289,10 @@ TEST_F(MainWindowTest, JapaneseCaptionsRenderWithRealGlyphs) {
     EXPECT_GT(checkedChars, 100);
 }
 
-TEST_F(MainWindowTest, OpenDialogOffersTheThreeEncodingsFirstPreselected) {
-    OpenTextFileDialog dialog(&main(), QStringLiteral("Text files (*.txt)"), kOpenEncodingNames);
+TEST_F(MainWindowTest, OpenDialogIsPreparedAtCreationWithTheThreeEncodingsFirstPreselected) {
+    ASSERT_NE(main().OpenTextFileDialog1, nullptr);
+    OpenTextFileDialog& dialog = *main().OpenTextFileDialog1;
+    EXPECT_FALSE(dialog.isVisible());
     auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("EncodingCombo"));
     ASSERT_NE(combo, nullptr);
     QStringList items;
@@ -335,22 +338,27 @@ TEST_F(MainWindowTest, StartUpStateAndTheOtherFiveWindowsHidden) {
 
 TEST_F(MainWindowTest, PhraseListRowsAreSetUpOnTheFirstShowingOnly) {
     QComboBox* boxes[] = {ui().ComboBox1, ui().ComboBox2};
+    const auto rowHeight = [](QComboBox* box) {
+        box->showPopup();
+        const int height = box->view()->visualRect(box->model()->index(0, 0)).height();
+        box->hidePopup();
+        return height;
+    };
     for (QComboBox* box : boxes)
-        EXPECT_TRUE(box->styleSheet().isEmpty()) << "set before the first showing";
+        box->addItems({"a", "b"});
+    for (QComboBox* box : boxes)
+        EXPECT_NE(rowHeight(box), 26) << "set before the first showing";
     main().show();
     EXPECT_FALSE(main().FirstShow);
-    QAbstractItemDelegate* delegates[2] = {};
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_FALSE(boxes[i]->styleSheet().isEmpty());
-        delegates[i] = boxes[i]->itemDelegate();
-    }
-    // The later showings (the main window hides and returns around sends) change nothing.
     for (QComboBox* box : boxes)
-        box->setStyleSheet(QString());
+        EXPECT_EQ(rowHeight(box), 26) << box->objectName().toStdString();
+    // The later showings (the main window hides and returns around sends) change nothing:
+    // rows given another height meanwhile keep it.
+    for (QComboBox* box : boxes)
+        box->setStyleSheet(
+            QStringLiteral("QComboBox QAbstractItemView::item { min-height: 40px; }"));
     main().hide();
     main().show();
-    for (int i = 0; i < 2; ++i) {
-        EXPECT_TRUE(boxes[i]->styleSheet().isEmpty());
-        EXPECT_EQ(boxes[i]->itemDelegate(), delegates[i]);
-    }
+    for (QComboBox* box : boxes)
+        EXPECT_EQ(rowHeight(box), 40) << box->objectName().toStdString();
 }

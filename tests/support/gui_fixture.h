@@ -4,6 +4,7 @@
 #include "app/app_dialogs.h"
 #include "app/form_main.h"
 #include "app/forms.h"
+#include "app/open_text_file_dialog.h"
 #include "platform/fake/fake_platform.h"
 #include "ui_form_main.h"
 
@@ -26,11 +27,22 @@ public:
         ++modalCount;
         return onModal ? onModal(dialog) : QDialog::Rejected;
     }
-    std::optional<OpenFileChoice> chooseTextFile(QWidget*, const QString& filter,
-                                                 const QStringList& encodings) override {
-        lastFilter = filter;
-        lastEncodings = encodings;
-        return nextOpenFile;
+    // Answers like a user: the encoding offered is recorded, then nextOpenFile's encoding, if
+    // any, is picked in the dialog before its file is chosen. With realOpenDialog the dialog
+    // itself runs, for a test that drives it.
+    std::optional<OpenFileChoice> chooseTextFile(OpenTextFileDialog& dialog) override {
+        ++openDialogCount;
+        lastOpenDialog = &dialog;
+        lastFilter = dialog.filterText();
+        lastEncodings = dialog.encodingNames();
+        offeredEncodingIndex = dialog.encodingIndex();
+        if (realOpenDialog)
+            return AppDialogs::chooseTextFile(dialog);
+        if (!nextOpenFile)
+            return std::nullopt;
+        if (nextOpenFile->encodingIndex >= 0)
+            dialog.setEncodingIndex(nextOpenFile->encodingIndex);
+        return OpenFileChoice{nextOpenFile->path, dialog.encodingIndex()};
     }
 
     QStringList errors;
@@ -40,9 +52,14 @@ public:
     int modalCount = 0;
     // Fills in the dialog's controls and returns its result; the default answers Cancel.
     std::function<int(QDialog&)> onModal;
+    // The file the user picks, and the encoding picked with it (-1: left as offered).
     std::optional<OpenFileChoice> nextOpenFile;
+    bool realOpenDialog = false;
+    int openDialogCount = 0;
+    const OpenTextFileDialog* lastOpenDialog = nullptr;
     QString lastFilter;
     QStringList lastEncodings;
+    int offeredEncodingIndex = -1;
 };
 
 // True while the last of the main window's step-aside calls on the fake is a step aside.
