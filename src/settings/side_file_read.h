@@ -6,8 +6,8 @@
 
 namespace lumicue {
 
-// Side files are a few kilobytes of text. More than this is refused, so a huge file or one
-// that grows while it is read cannot hold up the start or fill the memory.
+// Side files are a few kilobytes of text. More than this is refused, so a huge file cannot
+// hold up the start or fill the memory.
 inline constexpr qint64 kMaxSideFileBytes = 1024 * 1024;
 
 struct SideFileBytes {
@@ -18,7 +18,7 @@ struct SideFileBytes {
 };
 
 // A missing file is Missing. Anything but a regular file (a pipe would block the start for
-// good, a device such as /dev/zero never ends) is Refused without being opened, as is a file
+// good, a device such as /dev/zero never ends) is Refused without being read, as is a file
 // that cannot be read or holds more than maxBytes.
 SideFileBytes readSideFile(const QString& path, qint64 maxBytes = kMaxSideFileBytes);
 
