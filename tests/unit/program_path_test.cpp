@@ -1,4 +1,6 @@
-// The program's own path after its file was replaced while it runs.
+// The program's own path after its file was replaced while it runs (Linux: /proc/self/exe).
+
+#ifdef __linux__
 
 #include "platform/x11/program_path.h"
 
@@ -68,3 +70,5 @@ TEST(ProgramPath, ReplacedProgramFileStillGivesTheNameItWasStartedAs) {
     const QString out = QString::fromUtf8(child.readAllStandardOutput());
     EXPECT_TRUE(out.contains("path=" + copy + "\n")) << out.toStdString();
 }
+
+#endif
