@@ -2,11 +2,11 @@
 #include "app/open_text_file_dialog.h"
 #include "cues/form_save.h"
 #include "cues/script_file.h"
+#include "support/drag_drop.h"
 #include "support/gui_fixture.h"
 #include "support/test_data.h"
 
 #include <QDir>
-#include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -42,8 +42,12 @@ protected:
     void drop(const QString& path) {
         QMimeData mime;
         mime.setUrls({QUrl::fromLocalFile(path)});
-        QDropEvent event(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
-        static_cast<QObject&>(main()).event(&event);
+        // Onto the control under the cursor, as a real drop arrives.
+        main().show();
+        QWidget* under = ui().ListView1->isVisible() ? static_cast<QWidget*>(ui().ListView1)
+                                                     : static_cast<QWidget*>(ui().Memo1);
+        const auto out = lumicue::testing::dragAndDrop(main(), *under, mime);
+        EXPECT_TRUE(out.accepted);
     }
     QStringList rows() {
         QStringList out;
