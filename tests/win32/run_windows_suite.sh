@@ -56,10 +56,13 @@ rm -rf "$artifacts"
 mkdir -p "$artifacts"
 
 # Programs of the build tree find the Qt DLLs through WINEPATH; the zip's programs must not.
+gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
+pthread_dir=$(dirname "$(realpath "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)")")
+built_path="$(winepath -w "$qt/bin");$(winepath -w "$gcc_dir");$(winepath -w "$pthread_dir")"
 run_built() {
     local limit=$1
     shift
-    WINEPATH="$(winepath -w "$qt/bin")" timeout "$limit" wine "$@"
+    WINEPATH="$built_path" timeout "$limit" wine "$@"
 }
 
 # 1. Unit tests (no widgets) and the backend test.
@@ -120,14 +123,18 @@ if [ -z "$ini" ]; then
     fail "no settings file beside lumicue.exe after its close: $(ls "$app_dir")"
 else
     [ -n "$(ini_value Form Width)" ] || fail "the settings file lacks [Form] Width: $(cat "$ini")"
-    # Moved and sized as a user would leave it; the next start must come up there.
+    # Moved as a user would leave it; the next start must come up moved by as much (Windows
+    # counts an invisible border in the window's rectangle that the saved place leaves out).
+    read -r left0 top0 _ <<<"$(sed -n 's/^place //p' "$work/tool.out")"
+    saved_left=$(ini_value Form Left)
+    saved_top=$(ini_value Form Top)
     sed -i '/^\[Form\]/,/^\[/{s/^Left=[-0-9]*/Left=137/;s/^Top=[-0-9]*/Top=71/}' "$ini"
     sed -n '/^\[Form\]/,/^\[/p' "$ini" | grep -q '^Left=137' || fail "could not edit $ini"
     start_and_close "" "" || fail "the second start and close of lumicue.exe"
     place=$(sed -n 's/^place //p' "$work/tool.out")
     read -r left top _ <<<"$place"
-    if [ "$left" != 137 ] || [ "$top" != 71 ]; then
-        fail "lumicue.exe did not start where its settings file says (137 71): at $place"
+    if [ $((left - left0)) != $((137 - saved_left)) ] || [ $((top - top0)) != $((71 - saved_top)) ]; then
+        fail "lumicue.exe did not start where its settings file says: first at $left0 $top0 with Left=$saved_left Top=$saved_top, then at $place with Left=137 Top=71"
     fi
     [ "$(ini_value Form Left)" = 137 ] && [ "$(ini_value Form Top)" = 71 ] ||
         fail "the place did not survive the second close: $(cat "$ini")"
