@@ -51,9 +51,11 @@ args=(
 )
 for f in "${off[@]}"; do args+=("-DFEATURE_$f=OFF"); done
 for f in "${bundled[@]}"; do args+=("-DFEATURE_system_$f=OFF"); done
-# Qt's DirectWrite font database, which the Windows platform plugin uses, needs no Direct2D;
-# 6.4 builds it only with Direct2D on.
-source_fix='s/CONDITION QT_FEATURE_direct2d AND QT_FEATURE_directwrite AND/CONDITION QT_FEATURE_directwrite AND/'
+# Qt 6.4 builds its DirectWrite font database only with Direct2D on, but the Windows platform
+# plugin asks for it without looking: make the plugin look (it keeps the GDI font database,
+# its default).
+source_fix='s/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/'
+source_fix_file=src/plugins/platforms/windows/qwindowsintegration.cpp
 # A change to the configure or the toolchain must rebuild: the stamp records this fingerprint.
 fingerprint=$( (echo "$qt_version"; printf '%s\n' "${args[@]}" "$source_fix"; cat "$toolchain") |
     sha256sum | cut -c1-16)
@@ -122,7 +124,7 @@ if [ -z "$src" ] || [ ! -f "$src/.lumicue-unpacked" ]; then
     touch "$src/.lumicue-unpacked"
 fi
 
-sed -i "$source_fix" "$src/src/gui/CMakeLists.txt"
+sed -i "$source_fix" "$src/$source_fix_file"
 
 # 2. Configure, unless an earlier configure of the same fingerprint finished. A build folder
 #    with a finished configure of other options is configured again in place (what is built
