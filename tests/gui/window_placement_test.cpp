@@ -25,7 +25,9 @@ TEST(WindowPlacement, FitsTheFrameToTheScreensOfTheLayout) {
         const char* what;
         QList<QRect> screens;
         int primary;
-        QRect frame; // as read: left, top, width, height
+        struct {
+            int left, top, width, height; // as read; may not fit a QRect
+        } frame;
         QRect want;
     };
     const Case cases[] = {
@@ -72,7 +74,7 @@ TEST(WindowPlacement, FitsTheFrameToTheScreensOfTheLayout) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(fitFrameToScreens(c.frame.x(), c.frame.y(), c.frame.width(), c.frame.height(),
+        EXPECT_EQ(fitFrameToScreens(c.frame.left, c.frame.top, c.frame.width, c.frame.height,
                                     c.screens, c.primary),
                   c.want);
     }
