@@ -1,8 +1,8 @@
 // lumicue-script with LRC files: shown, checked on their own lines, converted both ways.
+#include "support/script_tool_run.h"
 #include "support/test_data.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -11,24 +11,6 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 }
 
 namespace {
-
-struct ToolResult {
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-ToolResult runTool(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(LUMICUE_SCRIPT_BIN), args);
-    ToolResult r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 QString lrcPath(const char* name) {
     return testDataPath(QStringLiteral("lrc/") + name);
@@ -47,13 +29,13 @@ QByteArray readFile(const QString& path) {
 } // namespace
 
 TEST(LrcToolTest, ShowPrintsTheRowsOfTheConvertedLrc) {
-    const ToolResult r = runTool({QStringLiteral("show"), lrcPath("chorus.lrc")});
+    const ToolResult r = runScriptTool({QStringLiteral("show"), lrcPath("chorus.lrc")});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
-    EXPECT_EQ(r.out, QStringLiteral("00:10.00\t3\t①\tAメロ\t5\t\n"
-                                    "00:30.00\t8\t②\tサビ きらめいて\t15\t\n"
-                                    "01:00.00\t3\t③\tBメロ\t5\t\n"
-                                    "01:30.00\t8\t④\tサビ きらめいて\t15\t\n"
-                                    "02:10.50\t8\t⑤\tサビ きらめいて\t15\t\n"));
+    EXPECT_EQ(r.outText(), QStringLiteral("00:10.00\t3\t①\tAメロ\t5\t\n"
+                                          "00:30.00\t8\t②\tサビ きらめいて\t15\t\n"
+                                          "01:00.00\t3\t③\tBメロ\t5\t\n"
+                                          "01:30.00\t8\t④\tサビ きらめいて\t15\t\n"
+                                          "02:10.50\t8\t⑤\tサビ きらめいて\t15\t\n"));
 }
 
 TEST(LrcToolTest, CheckReportsOnTheLinesOfTheFile) {
@@ -74,17 +56,18 @@ TEST(LrcToolTest, CheckReportsOnTheLinesOfTheFile) {
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::fromUtf8(c.name));
         ASSERT_TRUE(writeFile(path, lrc));
-        const ToolResult r = runTool(
+        const ToolResult r = runScriptTool(
             {QStringLiteral("check"), QStringLiteral("--limit"), QString::fromUtf8(c.limit), path});
         EXPECT_EQ(r.exitCode, 1) << c.name << r.err.toStdString();
-        const QStringList lines = r.out.split(u'\n', Qt::SkipEmptyParts);
+        const QStringList lines = r.outText().split(u'\n', Qt::SkipEmptyParts);
         ASSERT_EQ(lines.size(), c.expectedLines.size()) << c.name << r.out.toStdString();
         for (qsizetype i = 0; i < lines.size(); ++i)
             EXPECT_TRUE(lines[i].startsWith(path + u':' + c.expectedLines[i]))
                 << lines[i].toStdString();
     }
-    EXPECT_TRUE(runTool({QStringLiteral("check"), dir.filePath("song.txt")})
-                    .out.contains(QStringLiteral("name the file .lrc")));
+    EXPECT_TRUE(runScriptTool({QStringLiteral("check"), dir.filePath("song.txt")})
+                    .outText()
+                    .contains(QStringLiteral("name the file .lrc")));
 }
 
 TEST(LrcToolTest, ConvertReadsAndWritesLrcByName) {
@@ -92,7 +75,7 @@ TEST(LrcToolTest, ConvertReadsAndWritesLrcByName) {
     ASSERT_TRUE(dir.isValid());
     // LRC in, script out: UTF-16LE with its byte-order mark, as "保存" writes.
     const QString script = dir.filePath(QStringLiteral("out.txt"));
-    ToolResult r = runTool({QStringLiteral("convert"), lrcPath("offset.lrc"), script});
+    ToolResult r = runScriptTool({QStringLiteral("convert"), lrcPath("offset.lrc"), script});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     const QByteArray utf16 = readFile(script);
     EXPECT_TRUE(utf16.startsWith("\xFF\xFE"));
@@ -105,14 +88,14 @@ TEST(LrcToolTest, ConvertReadsAndWritesLrcByName) {
     const QString in = dir.filePath(QStringLiteral("in.txt"));
     ASSERT_TRUE(writeFile(in, "前説\n[00:05.00]歌\n(00:06.00)表示\n[99:99.99]@\n"));
     const QString lrc = dir.filePath(QStringLiteral("OUT.LRC"));
-    r = runTool({QStringLiteral("convert"), in, lrc});
+    r = runScriptTool({QStringLiteral("convert"), in, lrc});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(readFile(lrc), QByteArray("[00:05.00]\xE6\xAD\x8C\r\n"));
-    EXPECT_TRUE(r.err.contains(QStringLiteral("3 rows left out"))) << r.err.toStdString();
+    EXPECT_TRUE(r.errText().contains(QStringLiteral("3 rows left out"))) << r.err.toStdString();
 
     // Nothing LRC can hold: refused, the old file kept.
     ASSERT_TRUE(writeFile(in, "前説\n"));
-    r = runTool({QStringLiteral("convert"), in, lrc});
+    r = runScriptTool({QStringLiteral("convert"), in, lrc});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(readFile(lrc), QByteArray("[00:05.00]\xE6\xAD\x8C\r\n"));
 }

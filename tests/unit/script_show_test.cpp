@@ -1,30 +1,16 @@
 // lumicue-script show, run as the performer runs it.
 
+#include "support/script_tool_run.h"
 #include "support/test_data.h"
 
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct ShowResult {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ShowResult runShow(const QStringList& args) {
-    QProcess p;
-    p.start(QStringLiteral(LUMICUE_SCRIPT_BIN), QStringList{"show"} + args);
-    ShowResult r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+ToolResult runShow(const QStringList& args) {
+    return runScriptTool(QStringList{"show"} + args);
 }
 
 QString scriptPath(const char* name) {
@@ -70,7 +56,7 @@ TEST(ScriptShowTest, PrintsSixFieldsPerRowInEveryEncoding) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ShowResult r = runShow(c.args);
+        const ToolResult r = runShow(c.args);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_EQ(r.out, c.out);
         EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
@@ -85,7 +71,7 @@ TEST(ScriptShowTest, EscapesBackslashAndTabInsideFields) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[00:01]a\\b\tc\r\n");
     f.close();
-    const ShowResult r = runShow({path});
+    const ToolResult r = runShow({path});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, line({"00:01.00", "5", "①", "a\\\\b\\tc", "5", ""}));
 }
@@ -108,7 +94,7 @@ TEST(ScriptShowTest, UnreadableOrInvalidInputFailsWithOneLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ShowResult r = runShow(c.args);
+        const ToolResult r = runShow(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();

@@ -1,6 +1,7 @@
 // lumicue-script's command line: help, version, option forms, usage errors and failed output.
 
 #include "lumicue_version.h"
+#include "support/script_tool_run.h"
 #include "support/test_data.h"
 
 #include <QDir>
@@ -14,29 +15,6 @@
 #endif
 
 namespace {
-
-struct ToolResult {
-    int exitCode = -1;
-    QByteArray out;
-    QByteArray err;
-};
-
-ToolResult runTool(const QStringList& args, const QString& stdoutFile = {},
-                   const QString& workingDirectory = {}) {
-    QProcess p;
-    if (!stdoutFile.isEmpty())
-        p.setStandardOutputFile(stdoutFile);
-    if (!workingDirectory.isEmpty())
-        p.setWorkingDirectory(workingDirectory);
-    p.start(QStringLiteral(LUMICUE_SCRIPT_BIN), args);
-    ToolResult r;
-    if (!p.waitForFinished(30000))
-        return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
 
 QString lyrics() {
     return testDataPath(QStringLiteral("scripts/lyrics_utf8.txt"));
@@ -74,7 +52,7 @@ TEST(ScriptToolTest, HelpAndVersionGoToStdoutWithSuccess) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ToolResult r = runTool(c.args);
+        const ToolResult r = runScriptTool(c.args);
         EXPECT_EQ(r.exitCode, 0);
         EXPECT_TRUE(r.out.startsWith(c.outStart)) << r.out.toStdString();
         for (const QByteArray& part : c.outHas)
@@ -91,7 +69,7 @@ TEST(ScriptToolTest, OptionsTakeEitherFormAnywhereAndDoubleDashEndsThem) {
     // A file whose name looks like an option.
     const QString dashed = dir.filePath("--limit=1");
     ASSERT_TRUE(QFile::copy(lyrics(), dashed));
-    const ToolResult plain = runTool({"show", lyrics()});
+    const ToolResult plain = runScriptTool({"show", lyrics()});
     ASSERT_EQ(plain.exitCode, 0);
     const QByteArray limited = QByteArray(plain.out)
                                    .replace("00:10.00\t6", "00:10.00\t×6")
@@ -111,11 +89,11 @@ TEST(ScriptToolTest, OptionsTakeEitherFormAnywhereAndDoubleDashEndsThem) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ToolResult r = runTool(c.args);
+        const ToolResult r = runScriptTool(c.args);
         EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
         EXPECT_EQ(r.out, c.out);
     }
-    const ToolResult r = runTool({"show", "--", "--limit=1"}, {}, dir.path());
+    const ToolResult r = runScriptTool({"show", "--", "--limit=1"}, {}, dir.path());
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
     EXPECT_EQ(r.out, plain.out);
 }
@@ -139,7 +117,7 @@ TEST(ScriptToolTest, UsageErrorsExitTwoWithOneLineOnStderr) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ToolResult r = runTool(c.args);
+        const ToolResult r = runScriptTool(c.args);
         EXPECT_EQ(r.exitCode, 2);
         EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
         EXPECT_TRUE(r.err.startsWith("lumicue-script: ")) << r.err.toStdString();
@@ -171,7 +149,7 @@ TEST(ScriptToolTest, OutputThatCannotBeWrittenIsAFailure) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ToolResult r = runTool(c.args, "/dev/full");
+        const ToolResult r = runScriptTool(c.args, "/dev/full");
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.err.startsWith("lumicue-script: ")) << r.err.toStdString();
         EXPECT_EQ(r.err.count('\n'), 1) << r.err.toStdString();
@@ -219,7 +197,7 @@ TEST(ScriptToolTest, UnmarkedOrDamagedUtf16IsAnErrorUnlessChosen) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
-        const ToolResult r = runTool(c.args);
+        const ToolResult r = runScriptTool(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode);
         EXPECT_TRUE(r.out.isEmpty());
         EXPECT_TRUE(r.err.contains("UTF-16")) << r.err.toStdString();
@@ -227,7 +205,7 @@ TEST(ScriptToolTest, UnmarkedOrDamagedUtf16IsAnErrorUnlessChosen) {
     }
     EXPECT_EQ(fileBytes(unmarked), unmarkedBytes); // convert in place did not destroy it
 
-    const ToolResult chosen = runTool({"show", "--encoding", "unicode", unmarked});
+    const ToolResult chosen = runScriptTool({"show", "--encoding", "unicode", unmarked});
     EXPECT_EQ(chosen.exitCode, 0) << chosen.err.toStdString();
     EXPECT_EQ(chosen.out, "00:10.00\t1\t①\t歌\t2\t\n00:12.00\t1\t②\t詞\t2\t\n");
 }
@@ -238,7 +216,7 @@ TEST(ScriptToolTest, OutputThatIsNotARegularFileIsRefused) {
     ASSERT_TRUE(dir.isValid());
     const QString fifo = dir.filePath("fifo");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    const ToolResult r = runTool({"convert", lyrics(), fifo});
+    const ToolResult r = runScriptTool({"convert", lyrics(), fifo});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_TRUE(r.err.contains("通常のファイルではない")) << r.err.toStdString();
     EXPECT_TRUE(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile());
@@ -267,9 +245,9 @@ TEST(ScriptToolTest, OpensAndWritesNamesThatAreNotUtf8) {
                         dir.filePath("converted"), dir.path()});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    EXPECT_EQ(p.readAllStandardOutput(), runTool({"show", lyrics()}).out);
+    EXPECT_EQ(p.readAllStandardOutput(), runScriptTool({"show", lyrics()}).out);
     const QString converted = dir.filePath("converted");
-    const ToolResult reference = runTool({"convert", lyrics(), dir.filePath("reference")});
+    const ToolResult reference = runScriptTool({"convert", lyrics(), dir.filePath("reference")});
     ASSERT_EQ(reference.exitCode, 0);
     EXPECT_EQ(fileBytes(converted), fileBytes(dir.filePath("reference")));
 }
@@ -280,7 +258,7 @@ TEST(ScriptToolTest, OverlongLinesAreSplitWithANoticeOnStderr) {
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("long.txt");
     ASSERT_TRUE(putBytes(path, "[00:01]" + QByteArray(2500, 'x') + "\n"));
-    const ToolResult shown = runTool({"show", "--limit", "2000", path});
+    const ToolResult shown = runScriptTool({"show", "--limit", "2000", path});
     EXPECT_EQ(shown.exitCode, 0);
     EXPECT_EQ(shown.out, "00:01.00\t993\t①\t" + QByteArray(993, 'x') + "\t993\t\n" + "\t1000\t\t" +
                              QByteArray(1000, 'x') + "\t1000\t\n" + "\t507\t\t" +
@@ -288,7 +266,7 @@ TEST(ScriptToolTest, OverlongLinesAreSplitWithANoticeOnStderr) {
     EXPECT_EQ(shown.err.count('\n'), 1) << shown.err.toStdString();
     EXPECT_TRUE(shown.err.contains("1000")) << shown.err.toStdString();
     // Nothing else is wrong with the script, but check does not call it clean.
-    const ToolResult checked = runTool({"check", "--limit", "2000", path});
+    const ToolResult checked = runScriptTool({"check", "--limit", "2000", path});
     EXPECT_EQ(checked.exitCode, 1);
     EXPECT_TRUE(checked.out.isEmpty()) << checked.out.toStdString();
     EXPECT_EQ(checked.err, shown.err);
