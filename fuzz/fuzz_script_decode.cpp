@@ -3,6 +3,7 @@
 #include "fuzz_input.h"
 
 #include <QByteArray>
+#include <cstring>
 
 using namespace lumicue;
 using lumicue::fuzz::require;
@@ -44,6 +45,29 @@ bool isValidUtf8(const unsigned char* p, std::size_t n) {
     return true;
 }
 
+// Whole UTF-16 code units, every surrogate in a high-low pair.
+bool isValidUtf16(const unsigned char* p, std::size_t n, bool littleEndian) {
+    if (n % 2 != 0)
+        return false;
+    const auto unit = [&](std::size_t i) -> unsigned {
+        return littleEndian ? p[i] | (p[i + 1] << 8) : (p[i] << 8) | p[i + 1];
+    };
+    for (std::size_t i = 0; i < n; i += 2) {
+        const unsigned u = unit(i);
+        if (u >= 0xDC00 && u <= 0xDFFF)
+            return false;
+        if (u >= 0xD800 && u <= 0xDBFF) {
+            if (i + 2 >= n)
+                return false;
+            const unsigned next = unit(i + 2);
+            if (next < 0xDC00 || next > 0xDFFF)
+                return false;
+            i += 2;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -57,24 +81,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QByteArray bytes(reinterpret_cast<const char*>(file), static_cast<qsizetype>(n));
     const auto result = decodeScriptBytes(bytes, encoding);
 
-    // Only UTF-8 can be refused: chosen, announced by its byte-order mark, or the tool's
-    // fallback when no mark is there. Everything else decodes, bad bytes as U+FFFD.
+    // Refused: invalid UTF-8 and invalid UTF-16 (odd length, a lone surrogate) wherever either
+    // is chosen or announced by its mark, and any NUL byte where the encoding is only guessed.
+    // Code page 932 and the ANSI page always decode, bad bytes as U+FFFD.
     const bool utf8Bom = n >= 3 && file[0] == 0xEF && file[1] == 0xBB && file[2] == 0xBF;
-    const bool utf16Bom =
-        n >= 2 && ((file[0] == 0xFF && file[1] == 0xFE) || (file[0] == 0xFE && file[1] == 0xFF));
+    const bool utf16LeBom = n >= 2 && file[0] == 0xFF && file[1] == 0xFE;
+    const bool utf16BeBom = n >= 2 && file[0] == 0xFE && file[1] == 0xFF;
     bool mustDecode = true;
     switch (encoding) {
+    case TextEncoding::Utf16LE:
+        mustDecode = utf16LeBom ? isValidUtf16(file + 2, n - 2, true) : isValidUtf16(file, n, true);
+        break;
     case TextEncoding::Utf8:
         mustDecode = utf8Bom ? isValidUtf8(file + 3, n - 3) : isValidUtf8(file, n);
+        break;
+    case TextEncoding::ShiftJis:
         break;
     case TextEncoding::ByteOrderMark:
     case TextEncoding::ByteOrderMarkElseUtf8:
         if (utf8Bom)
             mustDecode = isValidUtf8(file + 3, n - 3);
-        else if (!utf16Bom && encoding == TextEncoding::ByteOrderMarkElseUtf8)
+        else if (utf16LeBom || utf16BeBom)
+            mustDecode = isValidUtf16(file + 2, n - 2, utf16LeBom);
+        else if (std::memchr(file, 0, n) != nullptr)
+            mustDecode = false;
+        else if (encoding == TextEncoding::ByteOrderMarkElseUtf8)
             mustDecode = isValidUtf8(file, n);
-        break;
-    default:
         break;
     }
     require(std::holds_alternative<QString>(result) == mustDecode);
