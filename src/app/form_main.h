@@ -149,7 +149,7 @@ public:
 
     // ---- display panel -----------------------------------------------------------------
     void Btn_OutClick();
-    // Moves the main window out of sight, shows the display panel modally while the clock
+    // Takes the main window out of sight, shows the display panel modally while the clock
     // goes on, then brings the main window back to its own place.
     void RunDisplayDetour(bool setDisplayMode);
 

@@ -3,11 +3,18 @@
 // it minimised (mutter).
 #include "app/form_main.h"
 
+#include "app/forms.h"
+#include "display/form_display.h"
+
 void TFormMain::StepAside() {
     plat.stepAside(winId());
 }
 
 void TFormMain::ComeBack() {
+    // While the display panel stands in for the main window, the window stays withdrawn: the
+    // detour brings it back when the panel closes.
+    if (FormDisplay && FormDisplay->Showing())
+        return;
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     if (!isVisible())

@@ -4,34 +4,23 @@
 #include "display/form_display.h"
 
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QScreen>
-
-namespace {
-
-// Just past the right edge of the whole desktop, so no monitor shows the main window.
-int leftOutOfSight() {
-    QRect desktop;
-    for (const QScreen* screen : QGuiApplication::screens())
-        desktop = desktop.united(screen->geometry());
-    return desktop.right() + 1;
-}
-
-} // namespace
 
 void TFormMain::Btn_OutClick() {
     RunDisplayDetour(true);
 }
 
 void TFormMain::RunDisplayDetour(bool setDisplayMode) {
-    const int keptLeft = x();
-    move(leftOutOfSight(), y());
-    // Let the move take effect before the panel shows.
+    // Withdrawn rather than moved past the screen's edge: managers clamp such a move and leave
+    // a strip of the window in sight, and some put it back somewhere else afterwards.
+    const QPoint keptPlace = pos();
+    hide();
+    // Let the withdrawal take effect before the panel shows.
     QCoreApplication::processEvents();
     if (setDisplayMode)
         DisplayMode = true;
     FormDisplay->ShowModal(dlg);
     DisplayMode = false;
-    move(keptLeft, y());
-    raise();
+    move(keptPlace);
+    ComeBack();
+    activateWindow();
 }

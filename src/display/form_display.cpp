@@ -8,6 +8,7 @@
 #include "ui_form_display.h"
 
 #include <QCloseEvent>
+#include <QWindow>
 
 TFormDisplay::TFormDisplay(lumicue::platform::Platform& platform, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TFormDisplay>()), plat(platform) {
@@ -111,8 +112,20 @@ void TFormDisplay::closeEvent(QCloseEvent* event) {
     StopRequest = true;
 }
 
+QPoint TFormDisplay::Place() const {
+    // Up, the window system has the last word: the toolkit's frame margins may lag behind the
+    // manager's.
+    if (const QWindow* window = windowHandle(); window && window->handle() && isVisible())
+        return window->framePosition();
+    return pos();
+}
+
 void TFormDisplay::endShowing() {
+    const QPoint leftAt = Place();
     closing = true;
     done(QDialog::Accepted);
     closing = false;
+    // Closing may take the native window and its frame with it; from here on the panel's place
+    // is the frame's place it was left at, and the next showing puts the frame back there.
+    move(leftAt);
 }

@@ -34,6 +34,9 @@ public:
     // Shows the panel modally through the dialog runner and returns its result.
     int ShowModal(lumicue::AppDialogs& dialogs);
     bool Showing() const { return showing; }
+    // The frame's top-left on the desktop, where the panel is or was left, as the settings
+    // keep it.
+    QPoint Place() const;
 
     void FormActivate();
     void BitBtnMClick();

@@ -138,8 +138,8 @@ void TFormMain::Timer1Timer() {
 void TFormMain::KeepDisplayPlace() {
     if (!FormDisplay)
         return;
-    DisplayTop = FormDisplay->y();
-    DisplayLeft = FormDisplay->x();
+    DisplayTop = FormDisplay->Place().y();
+    DisplayLeft = FormDisplay->Place().x();
     DisplayWidth = FormDisplay->width();
 }
 

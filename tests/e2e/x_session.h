@@ -237,6 +237,69 @@ public:
         return at;
     }
 
+    // The left and top of the frame the manager announces around the client window
+    // (_NET_FRAME_EXTENTS); nothing while it announces none.
+    static std::optional<std::pair<int, int>> frameExtents(std::uint64_t window) {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        auto* r = xcb_get_property_reply(c,
+                                         xcb_get_property(c, 0, static_cast<xcb_window_t>(window),
+                                                          atom(c, "_NET_FRAME_EXTENTS"),
+                                                          XCB_ATOM_CARDINAL, 0, 4),
+                                         nullptr);
+        std::optional<std::pair<int, int>> extents;
+        if (r && r->format == 32 && xcb_get_property_value_length(r) == 16) {
+            // left, right, top, bottom
+            auto* v = static_cast<const std::uint32_t*>(xcb_get_property_value(r));
+            extents = std::pair<int, int>(static_cast<int>(v[0]), static_cast<int>(v[2]));
+        }
+        std::free(r);
+        xcb_disconnect(c);
+        return extents;
+    }
+
+    // How many pixels of the screen the window shows, its manager's frame included: 0 while it
+    // is not viewable or lies wholly off the screen. Other windows above it are not counted.
+    static long visiblePixels(std::uint64_t window) {
+        xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+        const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+        auto w = static_cast<xcb_window_t>(window);
+        long pixels = 0;
+        auto* attributes =
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+        bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        // Up to the root's child: the frame, when a manager reparented the window.
+        for (;;) {
+            auto* tree = xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr);
+            const xcb_window_t parent = tree ? tree->parent : XCB_NONE;
+            std::free(tree);
+            if (parent == XCB_NONE) {
+                viewable = false;
+                break;
+            }
+            if (parent == screen->root)
+                break;
+            w = parent;
+        }
+        if (viewable) {
+            auto* g = xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr);
+            if (g) {
+                const long border = g->border_width;
+                const long left = std::max<long>(g->x, 0);
+                const long top = std::max<long>(g->y, 0);
+                const long right =
+                    std::min<long>(g->x + g->width + 2 * border, screen->width_in_pixels);
+                const long bottom =
+                    std::min<long>(g->y + g->height + 2 * border, screen->height_in_pixels);
+                if (right > left && bottom > top)
+                    pixels = (right - left) * (bottom - top);
+            }
+            std::free(g);
+        }
+        xcb_disconnect(c);
+        return pixels;
+    }
+
     template <typename Condition>
     static bool waitFor(Condition condition, std::chrono::milliseconds timeout) {
         const auto deadline = std::chrono::steady_clock::now() + timeout;
