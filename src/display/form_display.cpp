@@ -48,6 +48,12 @@ TFormDisplay::TFormDisplay(lumicue::platform::Platform& platform, QWidget* paren
 TFormDisplay::~TFormDisplay() = default;
 
 int TFormDisplay::ShowModal(lumicue::AppDialogs& dialogs) {
+    // Each showing is a new native window. Asked for a frame's place, managers differ on what
+    // the frame includes (mutter now and then counts its invisible resize borders in); asked
+    // for the client's place, inside the frame of the last showing, they all agree.
+    if (lastFrameMargins)
+        setGeometry(
+            QRect(Place() + QPoint(lastFrameMargins->left(), lastFrameMargins->top()), size()));
     showing = true;
     const int result = dialogs.runModal(*this);
     showing = false;
@@ -122,10 +128,12 @@ QPoint TFormDisplay::Place() const {
 
 void TFormDisplay::endShowing() {
     const QPoint leftAt = Place();
+    if (const QWindow* window = windowHandle(); window && window->handle())
+        lastFrameMargins = window->frameMargins();
     closing = true;
     done(QDialog::Accepted);
     closing = false;
-    // Closing may take the native window and its frame with it; from here on the panel's place
-    // is the frame's place it was left at, and the next showing puts the frame back there.
+    // Closing takes the native window and its frame with it; from here on the panel's place
+    // is the frame's place it was left at.
     move(leftAt);
 }

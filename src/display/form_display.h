@@ -3,9 +3,11 @@
 // performance. Its clock buttons only leave requests; the playback clock takes them each tick.
 
 #include <QDialog>
+#include <QMargins>
 #include <QTimer>
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 class ClickablePanel;
 class QLineEdit;
@@ -81,4 +83,5 @@ private:
     lumicue::platform::Platform& plat;
     bool showing = false;
     bool closing = false;
+    std::optional<QMargins> lastFrameMargins; // of the last showing, as the manager drew it
 };

@@ -7,10 +7,8 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -29,13 +27,6 @@ CueRow row(const char* time, const char* text) {
     r.time = QString::fromUtf8(time);
     r.text = QString::fromUtf8(text);
     return r;
-}
-
-int desktopRight() {
-    QRect desktop;
-    for (const QScreen* screen : QGuiApplication::screens())
-        desktop = desktop.united(screen->geometry());
-    return desktop.right();
 }
 
 class DisplayPanelTest : public lumicue::testing::GuiFixture {
@@ -175,25 +166,35 @@ TEST_F(DisplayPanelTest, ClockStartPlacesThePanelAndStopKeepsItsPlace) {
     EXPECT_FALSE(panel().Timer1.isActive()); // a stop by click does not close the panel
 }
 
-TEST_F(DisplayPanelTest, DetourMovesTheMainWindowOutOfSightAndBack) {
+TEST_F(DisplayPanelTest, DetourTakesTheMainWindowOutOfSightAndBack) {
+    main().show();
     main().move(150, 60);
     main().PanelTimeClick();
-    int modalLeft = 0;
+    bool mainShown = true;
+    bool mainShownAfterComeBack = true;
     bool modalDisplayMode = false;
     dialogs.onModal = [&](QDialog& dialog) {
         EXPECT_EQ(&dialog, &panel());
-        modalLeft = main().x();
+        mainShown = main().isVisible();
         modalDisplayMode = main().DisplayMode;
+        // A send that ends while the panel is up does not bring the main window back early.
+        main().ComeBack();
+        mainShownAfterComeBack = main().isVisible();
         tick(1'000); // the clock goes on behind the panel
         panel().Btn_Out->click();
         return dialog.result();
     };
     main().controls().Btn_Out->click();
     EXPECT_EQ(dialogs.modalCount, 1);
-    EXPECT_GT(modalLeft, desktopRight());
+    EXPECT_FALSE(mainShown);
+    EXPECT_FALSE(mainShownAfterComeBack);
     EXPECT_TRUE(modalDisplayMode);
     EXPECT_FALSE(main().DisplayMode);
+    EXPECT_TRUE(main().isVisible());
     EXPECT_EQ(main().pos(), QPoint(150, 60));
+    // Back on top of the others.
+    ASSERT_FALSE(platform.calls().empty());
+    EXPECT_EQ(platform.calls().back().kind, "comeBack");
     EXPECT_EQ(main().controls().PanelTime->text(), "00:01.00");
     EXPECT_TRUE(main().Timer1.isActive()); // "リスト表示へ" leaves the clock running
 }
