@@ -16,6 +16,9 @@ TFormDisplay::TFormDisplay(lumicue::platform::Platform& platform, QWidget* paren
     // A window of its own (own task bar entry), title bar with the close box only, on top.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
+    // It stands in for the main window, which is away when the panel closes: its closing is
+    // not the program's last window closing.
+    setAttribute(Qt::WA_QuitOnClose, false);
     setFixedHeight(kHeight);
     setMinimumWidth(kMinimumWidth);
     setMaximumWidth(QWIDGETSIZE_MAX);

@@ -5,6 +5,7 @@
 #include "display/form_display.h"
 #include "support/gui_fixture.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QLineEdit>
@@ -197,6 +198,29 @@ TEST_F(DisplayPanelTest, DetourTakesTheMainWindowOutOfSightAndBack) {
     EXPECT_EQ(platform.calls().back().kind, "comeBack");
     EXPECT_EQ(main().controls().PanelTime->text(), "00:01.00");
     EXPECT_TRUE(main().Timer1.isActive()); // "リスト表示へ" leaves the clock running
+}
+
+// In the running program: the panel closes while the main window is still withdrawn, and the
+// program goes on.
+TEST_F(DisplayPanelTest, ClosingThePanelInTheDetourDoesNotEndTheProgram) {
+    main().show();
+    QSignalSpy lastWindowClosed(qApp, &QGuiApplication::lastWindowClosed);
+    dialogs.onModal = [&](QDialog& dialog) {
+        QTimer::singleShot(0, &dialog, [&] { panel().Btn_Out->click(); });
+        return dialog.exec();
+    };
+    bool mainBack = false;
+    QTimer::singleShot(0, &main(), [&] {
+        main().controls().Btn_Out->click();
+        mainBack = main().isVisible();
+        // Whatever the closing may have asked for has come through by the next turn.
+        QTimer::singleShot(50, qApp, [] { QCoreApplication::exit(7); });
+    });
+    EXPECT_EQ(QApplication::exec(), 7);
+    EXPECT_EQ(dialogs.modalCount, 1);
+    EXPECT_TRUE(mainBack);
+    EXPECT_TRUE(main().isVisible());
+    EXPECT_EQ(lastWindowClosed.count(), 0);
 }
 
 TEST_F(DisplayPanelTest, PlaybackInDisplayModeShowsLinesAndClosesAfterTheLastRow) {
