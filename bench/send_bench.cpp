@@ -28,8 +28,10 @@ void BM_InjectText(benchmark::State& state) {
     prepare(fake);
     const bool pump = state.range(0) != 0;
     lumicue::InjectionHooks hooks;
+    // The sender returns to the event loop between steps; here the closest stand-in is a pass
+    // over pending events before each key check.
     if (pump)
-        hooks.pump = [] { QCoreApplication::processEvents(); };
+        hooks.closeOwnPopups = [] { QCoreApplication::processEvents(); };
     hooks.tabChecked = [] { return true; };
     hooks.enterChecked = [] { return true; };
     const QString text = QStringLiteral("♪① 今日もありがとう、また来週も会いましょう");
@@ -44,22 +46,30 @@ void BM_InjectText(benchmark::State& state) {
 }
 BENCHMARK(BM_InjectText)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
-// The window's SendText and SendTextTime: the same sequence with the widgets read at their steps.
+// The window's SendText and SendTextTime through the sender, its steps driven on virtual time.
 void BM_WindowSend(benchmark::State& state) {
     FakePlatform fake;
     prepare(fake);
     lumicue::AppDialogs dialogs;
     CreateForms(fake, dialogs);
-    FormMain->TargetWindow = kTarget;
+    FormMain->sender().setTarget(kTarget);
+    FormMain->sender().setManualStepping(true);
     FormMain->findChild<QCheckBox*>(QStringLiteral("CheckBoxTAB"))->setChecked(true);
     const bool clock = state.range(0) != 0;
     const QString text = QStringLiteral("♪① 今日もありがとう、また来週も会いましょう");
     std::int64_t virtualMs = 0;
     for (auto _ : state) {
         const std::int64_t before = fake.monotonicMs();
-        const bool ok = clock ? FormMain->SendTextTime(text) : FormMain->SendText(text);
+        if (clock)
+            FormMain->SendTextTime(text);
+        else
+            FormMain->SendText(text);
+        lumicue::Sender& sender = FormMain->sender();
+        while (const auto at = sender.nextStepAt()) {
+            fake.advance(*at - fake.monotonicMs());
+            sender.runNextStep();
+        }
         virtualMs = fake.monotonicMs() - before;
-        benchmark::DoNotOptimize(ok);
         fake.clearCalls();
         fake.foreground = 7;
     }

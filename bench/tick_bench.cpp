@@ -49,11 +49,11 @@ void BM_Tick_Window(benchmark::State& state) {
     int row = kMiddle;
     for (auto _ : state) {
         state.PauseTiming();
-        main.Running = true;
-        main.Tempo = 1.0f;
-        main.TempoTime = 0;
-        main.CueIndex = row;
-        main.StartTime = platform.monotonicMs() - row * kStepMs + (state.range(0) ? 0 : 1000);
+        main.Clock.running = true;
+        main.Clock.tempo = 1.0f;
+        main.Clock.tempoTime = 0;
+        main.Clock.cueIndex = row;
+        main.Clock.startTime = platform.monotonicMs() - row * kStepMs + (state.range(0) ? 0 : 1000);
         if (state.range(0) && ++row >= kRows - 1)
             row = kMiddle;
         state.ResumeTiming();

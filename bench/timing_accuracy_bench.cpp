@@ -1,6 +1,8 @@
 // How late the playback clock fires rows on the real Qt timer: a row every 0.5 s for a minute
 // (LUMICUE_TIMING_SECONDS to change), on a platform whose clock is real and whose sends are
 // instant. Reports lateness (median, p99, max) and the drift of the reading at the end.
+// due_timer:0 leaves only the 100 ms tick (the tick armed for the due moment is switched off),
+// due_timer:1 is the program as it runs.
 
 #include "app/app_dialogs.h"
 #include "app/form_main.h"
@@ -55,9 +57,12 @@ void BM_RowLatenessOnTheRealTimer(benchmark::State& state) {
         CreateForms(platform, dialogs);
         TFormMain& form = *FormMain;
         platform.addWindow(42, u"SHOWROOM");
-        form.TargetWindow = 42;
-        form.OutputOn = true;
+        form.sender().setTarget(42);
+        form.sender().setOutputOn(true);
         form.findChild<QCheckBox*>(QStringLiteral("CheckBoxPre"))->setChecked(false);
+        const bool dueTimer = state.range(0) != 0;
+        if (!dueTimer)
+            QObject::disconnect(&form.DueTimer, nullptr, &form, nullptr);
 
         // Row 0 at 00:00.00 starts playback; row k is due k * 0.5 s later.
         std::vector<lumicue::CueRow> rows(static_cast<std::size_t>(rowCount) + 1);
@@ -82,13 +87,13 @@ void BM_RowLatenessOnTheRealTimer(benchmark::State& state) {
                              const int k = text.mid(5).toInt();
                              if (k > 0)
                                  lateness.push_back(platform.monotonicMs() -
-                                                    (form.StartTime + std::int64_t{k} * 500));
+                                                    (form.Clock.startTime + std::int64_t{k} * 500));
                          });
 
         form.PanelTimeClick();
         form.SelectRow(0);
         form.ButtonStartClick();
-        const std::int64_t start = form.StartTime;
+        const std::int64_t start = form.Clock.startTime;
 
         QEventLoop loop;
         QTimer::singleShot(seconds * 1000 + 1000, &loop, &QEventLoop::quit);
@@ -97,8 +102,7 @@ void BM_RowLatenessOnTheRealTimer(benchmark::State& state) {
         // At the last tick: the reading the clock derives against the monotonic time elapsed,
         // and what a clock summing 100 ms per tick would read instead.
         const std::int64_t now = lastTickAt;
-        const lumicue::PlaybackState clock{form.StartTime, form.Running, form.CueIndex, form.Tempo,
-                                           form.TempoTime};
+        const lumicue::PlaybackState clock = form.Clock;
         const std::int64_t elapsed = now - start;
         state.counters["rows_fired"] = static_cast<double>(lateness.size());
         state.counters["rows_due"] = rowCount;
@@ -118,7 +122,12 @@ void BM_RowLatenessOnTheRealTimer(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_RowLatenessOnTheRealTimer)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK(BM_RowLatenessOnTheRealTimer)
+    ->ArgName("due_timer")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 } // namespace
 

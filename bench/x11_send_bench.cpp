@@ -36,6 +36,7 @@ public:
     void raiseWindow(WindowHandle w) override { real_.raiseWindow(w); }
     WindowHandle foregroundWindow() override { return real_.foregroundWindow(); }
     void setForegroundWindowEx(WindowHandle w) override { real_.setForegroundWindowEx(w); }
+    bool keyboardFreeFor(WindowHandle w) override { return real_.keyboardFreeFor(w); }
     std::optional<std::u16string> setClipboardText(const std::u16string& text) override {
         return real_.setClipboardText(text);
     }

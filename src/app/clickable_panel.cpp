@@ -11,7 +11,11 @@ void ClickablePanel::setColors(const QColor& background, const QColor& text) {
 }
 
 void ClickablePanel::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
-        emit clicked();
+    if (rect().contains(event->position().toPoint())) {
+        if (event->button() == Qt::LeftButton)
+            emit clicked();
+        else if (event->button() == Qt::RightButton)
+            emit rightClicked();
+    }
     QLabel::mouseReleaseEvent(event);
 }

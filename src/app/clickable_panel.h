@@ -12,6 +12,8 @@ public:
 
 signals:
     void clicked();
+    // The right button: a second gesture that leaves the click its own meaning.
+    void rightClicked();
 
 protected:
     void mouseReleaseEvent(QMouseEvent* event) override;

@@ -24,7 +24,8 @@ QString fromU16(const std::u16string& s) {
 } // namespace
 
 TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()), plat(platform), dlg(dialogs) {
+    : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()), plat(platform), dlg(dialogs),
+      Sender1(std::make_unique<lumicue::Sender>(platform)) {
     ui->setupUi(this);
 
     ui->ListView1->setModel(&cueModel);
@@ -38,6 +39,16 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer2.setObjectName(QStringLiteral("Timer2"));
     Timer2.setInterval(10000);
+    DueTimer.setObjectName(QStringLiteral("DueTimer"));
+    DueTimer.setSingleShot(true);
+    DueTimer.setTimerType(Qt::PreciseTimer);
+
+    lumicue::InjectionHooks hooks;
+    hooks.tabChecked = [this] { return ui->CheckBoxTAB->isChecked(); };
+    hooks.enterChecked = [this] { return ui->CheckBoxEnter->isChecked(); };
+    hooks.setForeground = [this](lumicue::platform::WindowHandle w) { SetForegroundWindowEx(w); };
+    hooks.closeOwnPopups = [this] { CloseOwnPopups(); };
+    Sender1->setHooks(std::move(hooks));
 
     buildPopupMenu();
     connectHandlers();
@@ -49,10 +60,8 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
     SaveFileName.clear();
     InfoText1.clear();
     InfoText2.clear();
-    StartTime = 0;
-    TempoTime = 0;
-    Running = false;
-    OutputOn = false;
+    Clock = {};
+    Clock.tempo = 0.0f; // 1.0 from the first start of the clock
 }
 
 TFormMain::~TFormMain() = default;
@@ -128,6 +137,8 @@ void TFormMain::connectHandlers() {
     connect(ui->ComboBox2, &QComboBox::activated, this, &TFormMain::ComboBox2Change);
     connect(&Timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &TFormMain::Timer2Timer);
+    connect(&DueTimer, &QTimer::timeout, this, &TFormMain::Timer1Timer);
+    connect(ui->PanelOut, &ClickablePanel::rightClicked, this, &TFormMain::PanelOutAcknowledge);
 }
 
 void TFormMain::FormCreate() {
@@ -142,8 +153,7 @@ void TFormMain::FormCreate() {
     PhraseList.clear();
     LoadPhraseFile();
     lumicue::TitleFilter = lumicue::kStartTitleFilter;
-    TargetWindow = 0;
-    OutputOn = false;
+    Sender1->dropTarget();
     ui->Btn_One->setEnabled(false);
     ui->Btn_Count->setEnabled(false);
     ui->BtnSave->setEnabled(false);

@@ -3,11 +3,14 @@
 // subsystems (cues/, delivery/, playback/, settings/, display/).
 
 #include "cues/cue_list_model.h"
+#include "delivery/sender.h"
 #include "platform/platform.h"
+#include "playback/playback_clock.h"
 
 #include <QMainWindow>
 #include <QStringList>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 class QMenu;
@@ -34,9 +37,12 @@ public:
     lumicue::platform::Platform& platform() { return plat; }
     lumicue::AppDialogs& dialogs() { return dlg; }
     QMenu* popupMenu() const { return PopupMenu1; }
+    // Every send goes through it; it owns the target, the output switch and the missed lines.
+    lumicue::Sender& sender() { return *Sender1; }
 
-    QTimer Timer1; // playback clock, 100 ms
-    QTimer Timer2; // target watchdog, 10 000 ms
+    QTimer Timer1;   // playback clock, 100 ms
+    QTimer Timer2;   // target watchdog, 10 000 ms
+    QTimer DueTimer; // single shot: the tick at the moment the next row comes due
 
     // ---- application shell -------------------------------------------------------------
     void FormCreate();
@@ -93,10 +99,10 @@ public:
 
     // ---- delivery ----------------------------------------------------------------------
     void Btn_SelClick();
-    // Both return true when every key of the sequence went to the chosen target; a send that
-    // stopped (clipboard refused, target not in front) has already shown why.
-    bool SendText(const QString& text);
-    bool SendTextTime(const QString& text);
+    // Both queue the text for the sender and return at once; the line goes out when the sends
+    // before it are done. A manual send that does not go out shows why.
+    void SendText(const QString& text);
+    void SendTextTime(const QString& text);
     void SetForegroundWindowEx(lumicue::platform::WindowHandle window);
     void Btn_OneClick();
     void Btn_CopyClick();
@@ -108,21 +114,22 @@ public:
     void ComboBox2Change();
     void ButtonSendKaoClick();
     void PanelOutClick();
+    // A right click on either output panel: the performer has seen the missed lines.
+    void PanelOutAcknowledge();
     void Timer2Timer();
-    // Both output panels take the look for the current target and output state.
+    // Both output panels take the look for the current target, output state and missed lines.
     void UpdateOutputPanels();
-    // One send with the waits of the manual sends or of the playback clock.
-    // A manual send shows its failure at once unless the caller takes the reason to show later.
-    // The target is passed in, read when the command began: a watchdog tick in an earlier pump
-    // must not turn a send meant for a closed target into a send to whatever window is in front.
-    bool deliverText(lumicue::platform::WindowHandle target, const QString& text, bool fromClock,
-                     QString* failureReason = nullptr);
+    // Queues one manual send to the target read at the press. `finished` runs after the send,
+    // with the main window back.
+    void queueManualSend(const QString& text, bool stepAside,
+                         std::function<void(const lumicue::InjectionResult&)> finished = {});
+    // Queues a line the clock fired from `row`.
+    void queueClockSend(const QString& text, int row);
+    // Closes the program's own open popup (menu, combo list) so no key lands in it.
+    void CloseOwnPopups();
     void setTargetButtonsEnabled(bool enabled);
     // The error box of a manual send that did not go out.
     void showSendFailure(const QString& reason);
-    // Set when a line of the playback clock missed the target; cleared by the next good send
-    // and by a new target choice.
-    bool UndeliveredMark = false;
 
     // ---- playback ----------------------------------------------------------------------
     void Timer1Timer();
@@ -139,6 +146,8 @@ public:
     // Clock off and at 00:00.00, tempo 1, panel place kept, "モード" free again.
     void ResetStoppedClock();
     void RunEndOfListSteps();
+    // While playback runs, arms DueTimer for the moment the row at CueIndex comes due.
+    void ArmDueTick();
     // DisplayTop, DisplayLeft and DisplayWidth take the display panel's place and width.
     void KeepDisplayPlace();
     void mnTimeMinusClick();
@@ -163,21 +172,13 @@ public:
     QString LrcFileName;
     QString InfoText1;
     QString InfoText2;
-    std::int64_t StartTime = 0; // monotonic ms; 0 = clear
-    bool Running = false;
-    int CueIndex = 0;
+    // StartTime, Running, CueIndex, Tempo and TempoTime of the playback clock.
+    lumicue::PlaybackState Clock;
     int CountIndex = 1;
-    float Tempo = 0.0f;
-    std::int64_t TempoTime = 0; // monotonic ms; 0 = none
     int DisplayTop = 0;
     int DisplayLeft = 0;
     int DisplayWidth = 0;
     bool DisplayMode = false;
-    lumicue::platform::WindowHandle TargetWindow = 0;
-    // The owner of TargetWindow when it was chosen: a later window given the same handle is
-    // not the target.
-    lumicue::platform::WindowIdentity TargetIdentity;
-    bool OutputOn = false;
     // "読込み"'s dialog, prepared once by FormCreate.
     lumicue::OpenTextFileDialog* OpenTextFileDialog1 = nullptr;
 
@@ -198,6 +199,7 @@ private:
     lumicue::platform::Platform& plat;
     lumicue::AppDialogs& dlg;
     lumicue::CueListModel cueModel;
+    std::unique_ptr<lumicue::Sender> Sender1;
     QMenu* PopupMenu1 = nullptr;
     bool closed = false;
 };

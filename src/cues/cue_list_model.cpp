@@ -48,8 +48,13 @@ QVariant CueListModel::data(const QModelIndex& index, int role) const {
             return {};
         }
     }
-    if (role == Qt::ForegroundRole)
+    if (role == Qt::ForegroundRole) {
+        if (r.missed)
+            return QBrush(QColor(255, 0, 0));
         return QBrush(r.mode.isEmpty() ? QColor(0, 0, 0) : QColor(0, 0, 255));
+    }
+    if (role == Qt::ToolTipRole && r.missed)
+        return QStringLiteral("未送信");
     return {};
 }
 
@@ -91,6 +96,14 @@ void CueListModel::setRow(int rowIndex, const CueRow& value) {
     if (rowIndex < 0 || rowIndex >= size())
         return;
     rows_[static_cast<std::size_t>(rowIndex)] = value;
+    emitRowChanged(rowIndex);
+}
+
+void CueListModel::setMissed(int rowIndex, bool missed) {
+    if (rowIndex < 0 || rowIndex >= size() ||
+        rows_[static_cast<std::size_t>(rowIndex)].missed == missed)
+        return;
+    rows_[static_cast<std::size_t>(rowIndex)].missed = missed;
     emitRowChanged(rowIndex);
 }
 

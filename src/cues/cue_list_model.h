@@ -33,6 +33,8 @@ public:
     QString field(int rowIndex, int field) const;
     void setField(int rowIndex, int field, const QString& value);
     void setRow(int rowIndex, const CueRow& value);
+    // Marks a row whose line did not go out (red, "未送信"), or clears the mark.
+    void setMissed(int rowIndex, bool missed);
 
     void appendRow(const CueRow& value = {});
     void insertRow(int rowIndex, const CueRow& value);

@@ -12,6 +12,9 @@ struct CueRow {
     QString text;
     QString byteCount; // bytes in code page 932
     QString mode;      // "" write mode, "表示" display only
+    // A line the playback clock fired that did not reach the target; shown until it is sent by
+    // hand. Not part of the script.
+    bool missed = false;
 };
 
 inline const QString kUnsetTime = QStringLiteral("99:99.99");

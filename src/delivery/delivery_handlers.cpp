@@ -14,18 +14,10 @@
 #include "ui_form_list.h"
 #include "ui_form_main.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <algorithm>
 
 using lumicue::platform::WindowHandle;
-
-namespace {
-
-void pumpMessages() {
-    QCoreApplication::processEvents();
-}
-
-} // namespace
 
 void TFormMain::setTargetButtonsEnabled(bool enabled) {
     for (QWidget* button : {ui->Btn_One, ui->Btn_Count, ui->Btn_An, ui->Btn_An2})
@@ -34,14 +26,22 @@ void TFormMain::setTargetButtonsEnabled(bool enabled) {
 
 void TFormMain::UpdateOutputPanels() {
     using lumicue::OutputLook;
-    const OutputLook look = TargetWindow == 0 ? OutputLook::NoTarget
-                            : OutputOn        ? OutputLook::OutputOn
-                                              : OutputLook::OutputOff;
-    const bool mark = UndeliveredMark && TargetWindow != 0;
-    lumicue::applyOutputLook(ui->PanelOut, look, mark);
+    const lumicue::Sender& s = *Sender1;
+    const OutputLook look = s.target() == 0 ? OutputLook::NoTarget
+                            : s.outputOn()  ? OutputLook::OutputOn
+                                            : OutputLook::OutputOff;
+    lumicue::applyOutputLook(ui->PanelOut, look, s.missedLines());
     if (FormDisplay)
         lumicue::applyOutputLook(
-            FormDisplay->findChild<ClickablePanel*>(QStringLiteral("PanelOut")), look, mark);
+            FormDisplay->findChild<ClickablePanel*>(QStringLiteral("PanelOut")), look,
+            s.missedLines());
+}
+
+void TFormMain::PanelOutAcknowledge() {
+    if (Sender1->missedLines() == 0)
+        return;
+    Sender1->acknowledgeMissedLines();
+    UpdateOutputPanels();
 }
 
 void TFormMain::Btn_SelClick() {
@@ -73,66 +73,89 @@ void TFormMain::Btn_SelClick() {
 
     const WindowHandle chosen =
         result == TFormList::ResultOK ? FormList->SelectedWindow() : WindowHandle{0};
-    TargetWindow = chosen;
-    TargetIdentity = plat.windowIdentity(chosen);
-    if (chosen != 0)
-        plat.watchWindow(chosen);
-    OutputOn = chosen != 0;
-    UndeliveredMark = false;
+    Sender1->setTarget(chosen, plat.windowIdentity(chosen));
     if (chosen != 0) {
+        plat.watchWindow(chosen);
         setTargetButtonsEnabled(true);
         Timer2.start();
     }
     UpdateOutputPanels();
 }
 
-bool TFormMain::deliverText(WindowHandle target, const QString& text, bool fromClock,
-                            QString* failureReason) {
-    lumicue::InjectionHooks hooks;
-    hooks.pump = pumpMessages;
-    hooks.tabChecked = [this] { return ui->CheckBoxTAB->isChecked(); };
-    hooks.enterChecked = [this] { return ui->CheckBoxEnter->isChecked(); };
-    hooks.setForeground = [this](WindowHandle window) { SetForegroundWindowEx(window); };
-    lumicue::InjectionResult result;
-    if (target != 0 && !lumicue::isSameTarget(plat, target, TargetIdentity)) {
-        // Closed, or its handle now names another program's window: nothing goes out.
-        result = {lumicue::InjectionOutcome::TargetNotInFront,
-                  QStringLiteral("送信先のウィンドウが見つかりません")};
-    } else {
-        result = lumicue::injectText(
-            plat, target, text, fromClock ? lumicue::kSendTextTimeWaits : lumicue::kSendTextWaits,
-            hooks);
+void TFormMain::CloseOwnPopups() {
+    // A menu or an open combo list holds the keyboard; each close may reveal the one below.
+    for (int i = 0; i < 8; ++i) {
+        QWidget* popup = QApplication::activePopupWidget();
+        if (!popup)
+            return;
+        popup->close();
     }
-    if (result.delivered()) {
-        if (UndeliveredMark) {
-            UndeliveredMark = false;
-            UpdateOutputPanels();
-        }
-        return true;
-    }
-    if (fromClock) {
-        // The performance goes on: no dialog, but the performer sees the miss at once.
-        ui->LECopy->setText(QStringLiteral("未送信: %1 / %2").arg(result.reason, text));
-        UndeliveredMark = true;
+}
+
+void TFormMain::queueManualSend(const QString& text, bool stepAside,
+                                std::function<void(const lumicue::InjectionResult&)> finished) {
+    lumicue::SendJob job;
+    job.text = text;
+    job.target = Sender1->target();
+    job.identity = Sender1->targetIdentity();
+    job.waits = lumicue::kSendTextWaits;
+    if (stepAside)
+        job.starting = [this, target = job.target] {
+            // Without a target the keys go to the window in front, so the main window must
+            // leave the front: hidden, since some managers (kwin) keep the focus on a lowered
+            // window.
+            if (target == 0)
+                hide();
+            else
+                StepAside();
+        };
+    job.finished = [this, stepAside,
+                    finished = std::move(finished)](const lumicue::InjectionResult& result) {
+        // Back first: the error is read with the window it belongs to.
+        if (stepAside)
+            ComeBack();
+        if (finished)
+            finished(result);
+        if (!result.delivered())
+            showSendFailure(result.reason);
+    };
+    Sender1->enqueue(std::move(job));
+}
+
+void TFormMain::queueClockSend(const QString& text, int row) {
+    lumicue::SendJob job;
+    job.text = text;
+    job.target = Sender1->target();
+    job.identity = Sender1->targetIdentity();
+    job.waits = lumicue::kSendTextTimeWaits;
+    job.fromClock = true;
+    const QString rowText = cueModel.field(row, 1);
+    job.finished = [this, text, row, rowText](const lumicue::InjectionResult& result) {
+        if (result.delivered())
+            return;
+        // The performance goes on: no dialog, but the row stays red and the panels count the
+        // miss until the performer acknowledges it.
+        if (cueModel.field(row, 1) == rowText)
+            cueModel.setMissed(row, true);
+        Sender1->noteMissedLine();
+        // Only over the line itself: a newer line shown meanwhile stays.
+        if (ui->LECopy->text() == text)
+            ui->LECopy->setText(QStringLiteral("未送信: %1 / %2").arg(result.reason, text));
         UpdateOutputPanels();
-    } else if (failureReason) {
-        *failureReason = result.reason;
-    } else {
-        showSendFailure(result.reason);
-    }
-    return false;
+    };
+    Sender1->enqueue(std::move(job));
 }
 
 void TFormMain::showSendFailure(const QString& reason) {
     dlg.showError(this, QStringLiteral("送信できませんでした。\n%1").arg(reason));
 }
 
-bool TFormMain::SendText(const QString& text) {
-    return deliverText(TargetWindow, text, false);
+void TFormMain::SendText(const QString& text) {
+    queueManualSend(text, false);
 }
 
-bool TFormMain::SendTextTime(const QString& text) {
-    return deliverText(TargetWindow, text, true);
+void TFormMain::SendTextTime(const QString& text) {
+    queueClockSend(text, -1);
 }
 
 void TFormMain::SetForegroundWindowEx(WindowHandle window) {
@@ -142,12 +165,9 @@ void TFormMain::SetForegroundWindowEx(WindowHandle window) {
 void TFormMain::Btn_OneClick() {
     if (cueModel.isEmpty())
         return;
-    const WindowHandle target = TargetWindow;
     for (QWidget* button :
          {ui->Btn_Clear, ui->Btn_Copy, ui->Btn_CopyStart, ui->Btn_One, ui->Btn_Count})
         button->setEnabled(false);
-    pumpMessages();
-    StepAside();
 
     const int current = std::max(SelectedRow(), 0);
     ui->ListView1->scrollTo(cueModel.index(current, 0));
@@ -167,30 +187,33 @@ void TFormMain::Btn_OneClick() {
             break;
         }
         SelectRow(row);
-        pumpMessages();
         if (!cueModel.field(row, 1).isEmpty())
             break;
     }
 
-    pumpMessages();
-    QString failure;
-    const bool delivered = deliverText(target, text, false, &failure);
-    ComeBack();
-    for (QWidget* button : {ui->Btn_Clear, ui->Btn_Copy, ui->Btn_CopyStart})
-        button->setEnabled(true);
-    if (TargetWindow != 0) {
-        ui->Btn_One->setEnabled(true);
-        ui->Btn_Count->setEnabled(true);
-    }
-    if (!delivered) {
+    const QString rowText = cueModel.field(current, 1);
+    queueManualSend(text, true, [=, this](const lumicue::InjectionResult& result) {
+        for (QWidget* button : {ui->Btn_Clear, ui->Btn_Copy, ui->Btn_CopyStart})
+            button->setEnabled(true);
+        if (Sender1->target() != 0) {
+            ui->Btn_One->setEnabled(true);
+            ui->Btn_Count->setEnabled(true);
+        }
+        const bool sameRow = cueModel.field(current, 1) == rowText;
+        if (result.delivered()) {
+            // A line the clock missed has now gone out by hand.
+            if (sameRow)
+                cueModel.setMissed(current, false);
+            return;
+        }
         // Nothing reached the audience: the same row goes next, and the repeat rule keeps
         // comparing with the last line that was really sent. A line the clock fired during the
-        // press is newer than both and stays.
-        SelectRow(current);
+        // send is newer than both and stays.
+        if (sameRow)
+            SelectRow(current);
         if (ui->LECopy->text() == text)
             ui->LECopy->setText(previousCopy);
-        showSendFailure(failure);
-    }
+    });
 }
 
 void TFormMain::Btn_CopyClick() {
@@ -211,11 +234,15 @@ void TFormMain::Btn_CopyClick() {
 
 void TFormMain::Btn_CountClick() {
     const std::int32_t value = lumicue::parseCounterValue(ui->EditCount->text());
-    ui->EditCount->setText(QString::number(value));
-    // A count that did not go out is offered again rather than skipped.
-    if (!SendText(ui->EditCount->text()))
-        return;
-    ui->EditCount->setText(QString::number(static_cast<std::int64_t>(value) + 1));
+    const QString sent = QString::number(value);
+    const QString next = QString::number(static_cast<std::int64_t>(value) + 1);
+    // Counted on at the press, so a second press while this one waits sends the next number.
+    ui->EditCount->setText(next);
+    queueManualSend(sent, false, [this, sent, next](const lumicue::InjectionResult& result) {
+        // A count that did not go out is offered again rather than skipped.
+        if (!result.delivered() && ui->EditCount->text() == next)
+            ui->EditCount->setText(sent);
+    });
 }
 
 void TFormMain::Btn_AnClick() {
@@ -233,19 +260,18 @@ void TFormMain::Btn_StartClick() {
 }
 
 void TFormMain::PanelOutClick() {
-    if (TargetWindow == 0)
+    if (Sender1->target() == 0)
         return;
-    OutputOn = !OutputOn;
+    Sender1->setOutputOn(!Sender1->outputOn());
     UpdateOutputPanels();
 }
 
 void TFormMain::Timer2Timer() {
-    if (TargetWindow == 0 || lumicue::isSameTarget(plat, TargetWindow, TargetIdentity))
+    const WindowHandle target = Sender1->target();
+    if (target == 0 || lumicue::isSameTarget(plat, target, Sender1->targetIdentity()))
         return;
     Timer2.stop();
-    TargetWindow = 0;
-    TargetIdentity = {};
-    OutputOn = false;
+    Sender1->dropTarget();
     setTargetButtonsEnabled(false);
     UpdateOutputPanels();
 }

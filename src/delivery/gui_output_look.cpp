@@ -6,7 +6,7 @@
 
 namespace lumicue {
 
-void applyOutputLook(ClickablePanel* panel, OutputLook look, bool undelivered) {
+void applyOutputLook(ClickablePanel* panel, OutputLook look, int missedLines) {
     if (!panel)
         return;
     const QColor white(255, 255, 255);
@@ -26,10 +26,13 @@ void applyOutputLook(ClickablePanel* panel, OutputLook look, bool undelivered) {
         break;
     }
     // A short mark keeps the caption within the narrow panel; the tip says what it means.
-    if (undelivered)
-        caption += QStringLiteral(" ×");
+    if (missedLines > 0)
+        caption += QStringLiteral(" ×%1").arg(missedLines);
     panel->setText(caption);
-    panel->setToolTip(undelivered ? QStringLiteral("未送信の行があります") : QString());
+    panel->setToolTip(
+        missedLines > 0
+            ? QStringLiteral("未送信の行が%1行あります（右クリックで確認済み）").arg(missedLines)
+            : QString());
 }
 
 } // namespace lumicue

@@ -8,8 +8,8 @@ namespace lumicue {
 
 enum class OutputLook { NoTarget, OutputOn, OutputOff };
 
-// undelivered marks a line of the playback clock that did not reach the target, so the
-// performer sees it without a dialog.
-void applyOutputLook(ClickablePanel* panel, OutputLook look, bool undelivered = false);
+// missedLines counts the lines of the playback clock that did not reach the target, so the
+// performer sees them without a dialog until they are acknowledged.
+void applyOutputLook(ClickablePanel* panel, OutputLook look, int missedLines = 0);
 
 } // namespace lumicue

@@ -45,6 +45,10 @@ TFormDisplay::TFormDisplay(lumicue::platform::Platform& platform, QWidget* paren
     connect(Btn_Out, &QPushButton::clicked, this, &TFormDisplay::Btn_OutClick);
     connect(PanelTime, &ClickablePanel::clicked, this, &TFormDisplay::PanelTimeClick);
     connect(PanelOut, &ClickablePanel::clicked, this, &TFormDisplay::PanelOutClick);
+    connect(PanelOut, &ClickablePanel::rightClicked, this, [] {
+        if (FormMain)
+            FormMain->PanelOutAcknowledge();
+    });
     connect(&Timer1, &QTimer::timeout, this, &TFormDisplay::Timer1Timer);
 }
 

@@ -95,6 +95,23 @@ TickStep decideTick(PlaybackState& state, PanelRequests* requests, std::int64_t 
     }
 }
 
+std::optional<std::int64_t> msUntilDue(const PlaybackState& state, const QString& rowTime,
+                                       std::int64_t now) {
+    const auto due = TimeTextToValue(rowTime);
+    if (!due)
+        return std::nullopt;
+    const std::int64_t remaining = *due - rawClockReading(state, now);
+    if (remaining <= 0)
+        return 0;
+    const double rate = state.tempoTime != 0 ? static_cast<double>(state.tempo) : 1.0;
+    if (!(rate > 0.0))
+        return std::nullopt;
+    // Past the hour the reading starts again at 00:00.00: no exact moment to aim at.
+    if (*due >= 3'600'000)
+        return std::nullopt;
+    return static_cast<std::int64_t>(std::ceil(static_cast<double>(remaining) / rate));
+}
+
 bool shouldSendFiredRow(const CueRow& row, bool skip, bool hasTarget, bool outputOn) {
     return !skip && hasTarget && outputOn && row.mode.isEmpty();
 }

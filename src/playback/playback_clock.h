@@ -6,6 +6,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace lumicue {
@@ -67,6 +68,13 @@ struct TickStep {
 // the tick would; showing, composing and sending are left to the caller.
 TickStep decideTick(PlaybackState& state, PanelRequests* requests, std::int64_t now,
                     const std::vector<CueRow>& rows);
+
+// Real milliseconds from now until the clock's reading reaches a row's time text, so the tick
+// can be armed for that moment instead of waiting for the next 100 ms tick. 0 when it is due
+// already; nothing when it never comes due at the present tempo (a time that does not convert,
+// the clock standing still or running backwards). Rounded up: the row is never read early.
+std::optional<std::int64_t> msUntilDue(const PlaybackState& state, const QString& rowTime,
+                                       std::int64_t now);
 
 // Whether a fired row goes to the target: only write-mode rows, with a target, output on and
 // "SKIP" not ticked.

@@ -8,8 +8,6 @@
 #include "playback/time_text.h"
 #include "ui_form_main.h"
 
-#include <QCoreApplication>
-
 using lumicue::PanelRequests;
 using lumicue::PlaybackState;
 using lumicue::TickOutcome;
@@ -35,18 +33,6 @@ void setFontColor(ClickablePanel* panel, const QColor& color) {
     panel->setPalette(p);
 }
 
-PlaybackState clockState(const TFormMain& form) {
-    return {form.StartTime, form.Running, form.CueIndex, form.Tempo, form.TempoTime};
-}
-
-void setClockState(TFormMain& form, const PlaybackState& state) {
-    form.StartTime = state.startTime;
-    form.Running = state.running;
-    form.CueIndex = state.cueIndex;
-    form.Tempo = state.tempo;
-    form.TempoTime = state.tempoTime;
-}
-
 PanelRequests takeRequestsFrom(const TFormDisplay& panel) {
     return {panel.PendingShift, panel.PendingTempoStep, panel.PendingTempoTime, panel.StopRequest};
 }
@@ -61,19 +47,18 @@ void giveRequestsBack(TFormDisplay& panel, const PanelRequests& requests) {
 } // namespace
 
 void TFormMain::Timer1Timer() {
-    Timer1.stop(); // ticks never overlap; each end below decides whether it goes on
+    // Ticks never overlap; each end below decides whether the clock goes on.
+    Timer1.stop();
+    DueTimer.stop();
 
-    PlaybackState state = clockState(*this);
     PanelRequests requests;
     const bool takeRequests = DisplayMode && FormDisplay;
     if (takeRequests)
         requests = takeRequestsFrom(*FormDisplay);
-    const lumicue::TickStep step = lumicue::decideTick(state, takeRequests ? &requests : nullptr,
+    const lumicue::TickStep step = lumicue::decideTick(Clock, takeRequests ? &requests : nullptr,
                                                        plat.monotonicMs(), cueModel.rows());
     if (takeRequests)
         giveRequestsBack(*FormDisplay, requests);
-    // Written back before any message runs, so commands taken mid-tick see the new state.
-    setClockState(*this, state);
 
     if (step.outcome == TickOutcome::StopRequested) {
         RunStopSteps();
@@ -97,13 +82,13 @@ void TFormMain::Timer1Timer() {
             setFontColor(panel, kRed);
     if (step.outcome == TickOutcome::Waiting) {
         Timer1.start();
+        ArmDueTick();
         return;
     }
 
-    // The row is copied now: the list may change while messages run below.
-    const lumicue::CueRow row = cueModel.row(step.dueRow);
-    QCoreApplication::processEvents();
-    ui->ListView1->scrollTo(cueModel.index(step.dueRow, 0));
+    const int firedRow = step.dueRow;
+    const lumicue::CueRow row = cueModel.row(firedRow);
+    ui->ListView1->scrollTo(cueModel.index(firedRow, 0));
     if (step.outcome == TickOutcome::EndMark) {
         RunStopSteps();
         return;
@@ -123,16 +108,28 @@ void TFormMain::Timer1Timer() {
         RunEndOfListSteps();
     else
         SelectRow(step.selectRow);
-    QCoreApplication::processEvents();
 
     if (ui->CheckBoxSkip->isChecked())
         ui->CheckBoxSkip->setChecked(false);
-    else if (lumicue::shouldSendFiredRow(row, false, TargetWindow != 0, OutputOn))
-        SendTextTime(outgoing);
+    else if (lumicue::shouldSendFiredRow(row, false, sender().target() != 0, sender().outputOn()))
+        // Queued behind any send under way; the clock goes on meanwhile.
+        queueClockSend(outgoing, firedRow);
 
-    // Read as it is now: a stop made during the send leaves the clock off.
-    if (CueIndex != 0)
+    if (Clock.running) {
         Timer1.start();
+        ArmDueTick();
+    }
+}
+
+void TFormMain::ArmDueTick() {
+    DueTimer.stop();
+    if (!Clock.running || Clock.cueIndex < 0 || Clock.cueIndex >= cueModel.size())
+        return;
+    const auto wait =
+        lumicue::msUntilDue(Clock, cueModel.row(Clock.cueIndex).time, plat.monotonicMs());
+    // The 100 ms tick comes first anyway.
+    if (wait && *wait < Timer1.interval())
+        DueTimer.start(static_cast<int>(*wait));
 }
 
 void TFormMain::KeepDisplayPlace() {
@@ -144,11 +141,9 @@ void TFormMain::KeepDisplayPlace() {
 }
 
 void TFormMain::ResetStoppedClock() {
-    Running = false;
-    CueIndex = 0;
-    Tempo = 1.0f;
-    TempoTime = 0;
+    lumicue::resetPlayback(Clock);
     Timer1.stop();
+    DueTimer.stop();
     ui->PanelTime->setText(lumicue::ValueToTimeText(0));
     ui->PanelTime->setColors(kWhite, kBlack);
     KeepDisplayPlace();
@@ -164,11 +159,9 @@ void TFormMain::RunStopSteps() {
 }
 
 void TFormMain::RunEndOfListSteps() {
-    CueIndex = 0;
-    Tempo = 1.0f;
-    TempoTime = 0;
+    lumicue::resetPlayback(Clock);
+    DueTimer.stop();
     SelectRow(0);
-    Running = false;
     ui->PanelTime->setText(lumicue::ValueToTimeText(0));
     setFontColor(ui->PanelTime, kBlack);
     KeepDisplayPlace();
@@ -180,16 +173,15 @@ void TFormMain::RunEndOfListSteps() {
 }
 
 void TFormMain::PanelTimeClick() {
-    Running = false;
+    Clock.running = false;
+    DueTimer.stop();
     if (Timer1.isActive()) {
         ResetStoppedClock();
         return;
     }
 
-    StartTime = plat.monotonicMs();
-    CueIndex = 0;
-    Tempo = 1.0f;
-    TempoTime = 0;
+    lumicue::resetPlayback(Clock);
+    Clock.startTime = plat.monotonicMs();
     Timer1.start();
     ui->PanelTime->setText(lumicue::ValueToTimeText(0));
     ui->PanelTime->setColors(kWhite, kBlue);
@@ -214,21 +206,24 @@ void TFormMain::ButtonStartClick() {
     const int row = SelectedRow();
     const QString time = row < 0 ? QString() : lumicue::trimControlAndSpace(cueModel.row(row).time);
     if (time.isEmpty()) {
-        CueIndex = 0;
+        Clock.cueIndex = 0;
         return;
     }
     DisplayMode = ui->CheckBoxDisplay->isChecked();
     ui->CheckBoxDisplay->setEnabled(false);
-    CueIndex = row;
+    Clock.cueIndex = row;
     QString error;
     const auto value = lumicue::TimeTextToValue(time, &error);
     if (!value) {
         dlg.showError(this, error);
         return;
     }
-    Running = true;
-    // The clock reads the row's time at once, so the row fires on the next tick.
-    StartTime = plat.monotonicMs() - *value;
+    // The clock reads the row's time at once, so the row fires at once. With the clock stopped
+    // nothing plays: playback never stands set without a tick to carry it.
+    Clock.running = Timer1.isActive();
+    Clock.startTime = plat.monotonicMs() - *value;
+    if (Clock.running)
+        DueTimer.start(0);
     if (DisplayMode)
         RunDisplayDetour(false);
 }
@@ -241,23 +236,26 @@ void TFormMain::ButtonTimeSetClick() {
     stamped.time = ui->PanelTime->text();
     cueModel.setRow(row, stamped);
     SelectRow(lumicue::nextRowWithText(cueModel.rows(), row));
-    QCoreApplication::processEvents();
 }
 
 void TFormMain::Btn_SlowClick() {
-    StartTime += 500;
+    Clock.startTime += 500;
+    ArmDueTick();
 }
 
 void TFormMain::Btn_FastClick() {
-    StartTime -= 500;
+    Clock.startTime -= 500;
+    ArmDueTick();
 }
 
 void TFormMain::Btn_TempoDownClick() {
-    TempoTime = plat.monotonicMs();
-    Tempo = lumicue::steppedTempo(Tempo, -0.1);
+    Clock.tempoTime = plat.monotonicMs();
+    Clock.tempo = lumicue::steppedTempo(Clock.tempo, -0.1);
+    ArmDueTick();
 }
 
 void TFormMain::Btn_TempoUpClick() {
-    TempoTime = plat.monotonicMs();
-    Tempo = lumicue::steppedTempo(Tempo, 0.1);
+    Clock.tempoTime = plat.monotonicMs();
+    Clock.tempo = lumicue::steppedTempo(Clock.tempo, 0.1);
+    ArmDueTick();
 }

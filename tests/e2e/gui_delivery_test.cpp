@@ -11,6 +11,7 @@
 
 #include <QFile>
 #include <QTableWidget>
+#include <QTest>
 
 #include <filesystem>
 
@@ -117,15 +118,20 @@ protected:
     void pressOneTouch() {
         FormMain->SelectRow(0);
         ui().Btn_One->click();
+        waitSendsDone();
         if (onScreen())
             EXPECT_EQ(mainWindowState(), "normal") << "main window after a send";
     }
 
     void closeTargetBehindBystander(Target& bystander);
 
+    // The sends run on the event loop: waiting lets them go on.
     static std::vector<std::string> waitRecorded(const Target& t, std::size_t count) {
-        XSession::waitFor([&] { return recorded(t.record).size() >= count; }, 5s);
+        (void)QTest::qWaitFor([&] { return recorded(t.record).size() >= count; }, 5000);
         return recorded(t.record);
+    }
+    static void waitSendsDone() {
+        (void)QTest::qWaitFor([] { return !FormMain->sender().busy(); }, 10'000);
     }
 
     int targets_ = 0;
@@ -142,7 +148,7 @@ TEST_F(GuiDelivery, OneTouchDeliversTheLineAndItsRepeatWithTabAndEnterAsSet) {
 
     // Only the showroom window is offered; the bystander's title does not pass the filter.
     EXPECT_EQ(chooseTarget(true), QStringList{QString::fromUtf8(kTargetTitle).toUpper()});
-    ASSERT_EQ(FormMain->TargetWindow, target.window);
+    ASSERT_EQ(FormMain->sender().target(), target.window);
     ASSERT_TRUE(ui().Btn_One->isEnabled());
 
     const std::string sent = std::string("♪① ") + kLine;
@@ -163,6 +169,7 @@ TEST_F(GuiDelivery, OneTouchDeliversTheLineAndItsRepeatWithTabAndEnterAsSet) {
         pressOneTouch();
         expected.insert(expected.end(), press.arrives.begin(), press.arrives.end());
         EXPECT_EQ(waitRecorded(target, expected.size()), expected);
+        waitSendsDone();
         EXPECT_EQ(FormMain->SelectedRow(), 1); // walked on to the next row
         EXPECT_TRUE(FormMain->isVisible());
     }
@@ -180,7 +187,7 @@ void GuiDelivery::closeTargetBehindBystander(Target& bystander) {
     ASSERT_NE(bystander.window, 0u);
     importScript(QByteArray("[00:01.00]") + kLine + "\n");
     chooseTarget(true);
-    ASSERT_EQ(FormMain->TargetWindow, target.window);
+    ASSERT_EQ(FormMain->sender().target(), target.window);
 
     session_.stop(target.pid);
     ASSERT_TRUE(XSession::waitFor([&] { return !platform_->windowExists(target.window); }, 5s));
@@ -199,30 +206,33 @@ TEST_F(GuiDelivery, OneTouchToAClosedTargetPutsNoKeyIntoTheWindowInFront) {
     ASSERT_EQ(dialogs_.errors.size(), 1);
     EXPECT_TRUE(dialogs_.errors.front().startsWith(QStringLiteral("送信できませんでした")))
         << dialogs_.errors.front().toStdString();
-    std::this_thread::sleep_for(500ms); // time for a stray paste or key to land
+    QTest::qWait(500); // time for a stray paste or key to land
     EXPECT_EQ(recorded(bystander.record), std::vector<std::string>());
     EXPECT_TRUE(FormMain->isVisible());
 
     // The bystander does take keys from the front: with the choice cancelled, the fixed
     // phrase goes to whatever window is in front, and it arrives there.
     chooseTarget(false);
-    ASSERT_EQ(FormMain->TargetWindow, 0u);
+    ASSERT_EQ(FormMain->sender().target(), 0u);
     ui().EditKao->setText(QStringLiteral("(^^)"));
     ui().ButtonSendKao->click();
     const std::vector<std::string> control = waitRecorded(bystander, 3);
+    waitSendsDone();
     EXPECT_EQ(control, (std::vector<std::string>{"EDIT (^^)", "LINE (^^)", "EDIT "}));
     EXPECT_EQ(dialogs_.errors.size(), 1);
 }
 
-// The watchdog comes due inside the press's own event pump and drops the closed target before
-// the send starts; the send must still treat the line as meant for that target.
+// The watchdog comes due between the press and the start of its send and drops the closed
+// target; the send must still treat the line as meant for that target.
 TEST_F(GuiDelivery, OneTouchAsTheWatchdogDropsTheClosedTargetPutsNoKeyIntoTheWindowInFront) {
     Target bystander;
     ASSERT_NO_FATAL_FAILURE(closeTargetBehindBystander(bystander));
-    FormMain->Timer2.start(1); // due at the press's first pump
+    FormMain->Timer2.start(1); // due before the send's first step
     std::this_thread::sleep_for(20ms);
     ui().Btn_One->click();
-    std::this_thread::sleep_for(500ms);
+    waitSendsDone();
+    EXPECT_EQ(FormMain->sender().target(), 0u);
+    QTest::qWait(500);
     EXPECT_EQ(recorded(bystander.record), std::vector<std::string>());
     EXPECT_FALSE(dialogs_.errors.isEmpty()) << "the user must learn the line did not go out";
 }
@@ -259,12 +269,13 @@ TEST_F(GuiDelivery, OneTouchDeliversIntoGtkAndXtermTargets) {
         ASSERT_NE(target.window, 0u);
         std::this_thread::sleep_for(500ms); // the command inside the terminal starts
         chooseTarget(true);
-        ASSERT_EQ(FormMain->TargetWindow, target.window);
+        ASSERT_EQ(FormMain->sender().target(), target.window);
 
         // Both rows in turn: the walk moves on to the second row after the first press.
         FormMain->SelectRow(0);
         ui().Btn_One->click();
         ui().Btn_One->click();
+        waitSendsDone();
         if (onScreen())
             EXPECT_EQ(mainWindowState(), "normal");
         const std::vector<std::string> expected = {program.prefix + "♪① " + kLine,

@@ -71,8 +71,8 @@ TEST_F(Rehearsal, StampedRowsPlayIntoTheTargetInOrderAndNeverEarly) {
         return int(TFormList::ResultOK);
     };
     ui().Btn_Sel->click();
-    ASSERT_EQ(FormMain->TargetWindow, target);
-    ASSERT_TRUE(FormMain->OutputOn);
+    ASSERT_EQ(FormMain->sender().target(), target);
+    ASSERT_TRUE(FormMain->sender().outputOn());
 
     // Rehearsal: the clock counts, and a row is stamped about every second.
     FormMain->SelectRow(0);
@@ -101,15 +101,16 @@ TEST_F(Rehearsal, StampedRowsPlayIntoTheTargetInOrderAndNeverEarly) {
     emit ui().PanelTime->clicked();
     FormMain->SelectRow(0);
     ui().ButtonStart->click();
-    ASSERT_TRUE(FormMain->Running);
+    ASSERT_TRUE(FormMain->Clock.running);
     // From here the reading is the steady clock minus StartTime (tempo 1.0, no nudges).
-    const std::int64_t startTime = FormMain->StartTime;
+    const std::int64_t startTime = FormMain->Clock.startTime;
 
     const std::vector<std::string> lines = {"LINE ♪ 一行目", "LINE ♪ 二行目", "LINE ♪ 三行目"};
     const std::int64_t dueMs[] = {startTime + stamps[0], startTime + stamps[1],
                                   startTime + stamps[3]};
     (void)QTest::qWaitFor(
-        [&] { return arrivals(record).size() >= lines.size() && !FormMain->Running; }, 15'000);
+        [&] { return arrivals(record).size() >= lines.size() && !FormMain->Clock.running; },
+        15'000);
     QTest::qWait(500); // an unwanted send of the display-only row would land by now
 
     const std::vector<Arrival> got = arrivals(record);

@@ -37,13 +37,14 @@ protected:
         main().Timer1.setInterval(3'600'000); // only the ticks the test drives
         ui().CheckBoxPre->setChecked(false);
         platform.addWindow(kTarget, u"SHOWROOM - live");
-        main().TargetWindow = kTarget;
-        main().OutputOn = true;
+        main().sender().setTarget(kTarget);
+        main().sender().setOutputOn(true);
     }
 
     void tick(std::int64_t ms = 100) {
-        platform.advance(ms);
+        sends.run(ms);
         main().Timer1Timer();
+        sends.run(0);
     }
 
     TFormDisplay& panel() { return *FormDisplay; }
@@ -101,7 +102,7 @@ TEST_F(DisplayPanelTest, RequestsAreAssignedAndTakenOnlyInDisplayMode) {
     EXPECT_EQ(panel().PendingTempoStep, 0.1f);
     EXPECT_EQ(panel().PendingTempoTime, platform.monotonicMs());
     tick(0);
-    EXPECT_FLOAT_EQ(main().Tempo, 1.1f);
+    EXPECT_FLOAT_EQ(main().Clock.tempo, 1.1f);
     EXPECT_EQ(panel().PendingTempoTime, 0);
     EXPECT_EQ(panel().PendingTempoStep, 0.0f);
     tick(10'000);
@@ -129,7 +130,7 @@ TEST_F(DisplayPanelTest, CloseBoxAsksToStopInsteadOfClosing) {
     panel().move(120, 40);
     panel().resize(640, 116);
     tick();
-    EXPECT_FALSE(main().Running);
+    EXPECT_FALSE(main().Clock.running);
     EXPECT_FALSE(main().Timer1.isActive());
     EXPECT_TRUE(main().controls().LECopy->text().isEmpty()); // stopped before a row fired
     EXPECT_EQ(main().controls().PanelTime->text(), "00:00.00");
@@ -235,7 +236,7 @@ TEST_F(DisplayPanelTest, PlaybackInDisplayModeShowsLinesAndClosesAfterTheLastRow
         EXPECT_EQ(panel().EditText1->text(), "one");
         EXPECT_EQ(panel().PanelTime->text(), "00:01.10");
         EXPECT_EQ(panel().PanelTime->palette().color(QPalette::WindowText), QColor(Qt::red));
-        for (int i = 0; i < 20 && main().Running; ++i)
+        for (int i = 0; i < 20 && main().Clock.running; ++i)
             tick();
         EXPECT_EQ(panel().EditText2->text(), "one");
         EXPECT_EQ(panel().EditText1->text(), "two");
@@ -281,7 +282,7 @@ TEST_F(DisplayPanelTest, RealModalLoopKeepsTicksGoingAndEnds) {
     main().ButtonStartClick();
     EXPECT_TRUE(closeRefused);
     EXPECT_FALSE(panel().isVisible());
-    EXPECT_FALSE(main().Running);
+    EXPECT_FALSE(main().Clock.running);
     EXPECT_FALSE(main().DisplayMode);
     EXPECT_EQ(main().pos(), QPoint(150, 60));
     EXPECT_EQ(panel().EditText1->text(), "one");
@@ -293,7 +294,7 @@ TEST_F(DisplayPanelTest, StartWithTheClockStoppedStillOpensThePanel) {
     main().controls().CheckBoxDisplay->setChecked(true);
     dialogs.onModal = [&](QDialog& dialog) {
         EXPECT_TRUE(main().DisplayMode);
-        EXPECT_TRUE(main().Running);
+        EXPECT_FALSE(main().Clock.running);     // nothing plays without the clock
         EXPECT_FALSE(main().Timer1.isActive()); // no tick moves the panel's clock
         panel().Btn_Out->click();
         return dialog.result();
@@ -347,10 +348,10 @@ TEST_F(DisplayPanelTest, CloseTimerArmedBeforeTheShowingClosesThePanel) {
 TEST_F(DisplayPanelTest, OutputPanelTwinSwitchesTheSameOutput) {
     main().UpdateOutputPanels();
     panel().PanelOut->clicked();
-    EXPECT_FALSE(main().OutputOn);
+    EXPECT_FALSE(main().sender().outputOn());
     EXPECT_EQ(panel().PanelOut->text(), main().controls().PanelOut->text());
     panel().PanelOut->clicked();
-    EXPECT_TRUE(main().OutputOn);
+    EXPECT_TRUE(main().sender().outputOn());
     EXPECT_EQ(panel().PanelOut->text(), "出力");
     EXPECT_EQ(main().controls().PanelOut->text(), "出力");
 }

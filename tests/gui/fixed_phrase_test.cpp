@@ -21,8 +21,8 @@ protected:
     }
     void chooseTarget() {
         platform.addWindow(7, u"SHOWROOM - live");
-        main().TargetWindow = 7;
-        main().OutputOn = true;
+        main().sender().setTarget(7);
+        main().sender().setOutputOn(true);
     }
     QStringList items(QComboBox* box) const {
         QStringList out;
@@ -113,14 +113,19 @@ TEST_F(FixedPhraseTest, ThreeSendsWalkAndWrap) {
         ui().CheckBoxNext->setChecked(true);
         main().show();
         std::vector<bool> asideDuringSend;
-        platform.onSleep = [&](std::int64_t) {
+        sends.afterStep = [&] {
+            const InjectionPhase phase = main().sender().phase();
+            if (phase == InjectionPhase::Start || phase == InjectionPhase::Done)
+                return;
             // With a target: out of the way but shown; without: hidden, off the front.
             asideDuringSend.push_back(withTarget ? steppedAside(platform) && main().isVisible()
                                                  : main().isHidden());
         };
+        // Pressed three times in a row: each press queues its own phrase.
         for (int i = 0; i < 3; ++i)
             ui().ButtonSendKao->click();
-        platform.onSleep = nullptr;
+        sends.settle();
+        sends.afterStep = nullptr;
         EXPECT_EQ(clipboardTexts(), QStringList({"A1", "A2", "A1"}));
         EXPECT_EQ(ui().EditKao->text(), "A2");
         EXPECT_FALSE(asideDuringSend.empty());
@@ -141,6 +146,7 @@ TEST_F(FixedPhraseTest, EditedTextIsSentAndThenReplacedOnlyWithNext) {
         ui().EditKao->setText(QStringLiteral("手直し"));
         ui().ButtonSendKao->click();
         ui().ButtonSendKao->click();
+        sends.settle();
         const QString second = next ? "A2" : QStringLiteral("手直し");
         EXPECT_EQ(clipboardTexts(), QStringList({QStringLiteral("手直し"), second}));
         EXPECT_EQ(ui().EditKao->text(), next ? "A1" : QStringLiteral("手直し"));
@@ -157,6 +163,7 @@ TEST_F(FixedPhraseTest, FailedSendKeepsThePhraseAndShowsTheWindowAgain) {
     bool visibleAtError = false;
     dialogs.onError = [&](const QString&) { visibleAtError = main().isVisible(); };
     ui().ButtonSendKao->click();
+    sends.settle();
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(visibleAtError);
     EXPECT_TRUE(platform.callsOfKind("key").empty());

@@ -66,8 +66,8 @@ protected:
         ui().Memo1->setPlainText("memo before");
         main().SaveFileName = "/earlier/script.txt";
         ui().BtnSave->setEnabled(false);
-        main().TargetWindow = 7;
-        main().OutputOn = true;
+        main().sender().setTarget(7);
+        main().sender().setOutputOn(true);
     }
     void expectLiveStateKept() {
         EXPECT_EQ(column(1), QStringList({"one", "two"}));
@@ -75,8 +75,8 @@ protected:
         EXPECT_EQ(ui().Memo1->toPlainText(), "memo before");
         EXPECT_EQ(main().SaveFileName, "/earlier/script.txt");
         EXPECT_FALSE(ui().BtnSave->isEnabled());
-        EXPECT_EQ(main().TargetWindow, 7u);
-        EXPECT_TRUE(main().OutputOn);
+        EXPECT_EQ(main().sender().target(), 7u);
+        EXPECT_TRUE(main().sender().outputOn());
     }
     // Dropped on the control under the cursor: the list in the sending view, else the memo.
     void dropUrls(const QList<QUrl>& urls) {
@@ -477,8 +477,8 @@ TEST_F(ImportTest, DropLoadsFirstFileByByteOrderMarkElseUtf8) {
         EXPECT_TRUE(ui().BtnSave->isEnabled());
         EXPECT_EQ(main().SaveFileName, QFileInfo(scriptPath(c.file)).absoluteFilePath());
         // Target and output are not the drop's business.
-        EXPECT_EQ(main().TargetWindow, 7u);
-        EXPECT_TRUE(main().OutputOn);
+        EXPECT_EQ(main().sender().target(), 7u);
+        EXPECT_TRUE(main().sender().outputOn());
     }
 }
 

@@ -316,14 +316,14 @@ TEST_F(MainWindowTest, StartUpStateAndTheOtherFiveWindowsHidden) {
     EXPECT_TRUE(main().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(main().FirstShow);
     EXPECT_EQ(main().SaveFileName, QString());
-    EXPECT_FALSE(main().Running);
-    EXPECT_EQ(main().StartTime, 0);
-    EXPECT_EQ(main().TempoTime, 0);
-    EXPECT_EQ(main().CueIndex, 0);
+    EXPECT_FALSE(main().Clock.running);
+    EXPECT_EQ(main().Clock.startTime, 0);
+    EXPECT_EQ(main().Clock.tempoTime, 0);
+    EXPECT_EQ(main().Clock.cueIndex, 0);
     EXPECT_EQ(main().CountIndex, 1);
     EXPECT_FALSE(main().DisplayMode);
-    EXPECT_EQ(main().TargetWindow, 0u);
-    EXPECT_FALSE(main().OutputOn);
+    EXPECT_EQ(main().sender().target(), 0u);
+    EXPECT_FALSE(main().sender().outputOn());
 
     const std::pair<QWidget*, const char*> windows[] = {
         {FormCut, "分割指定"},   {FormList, "ウィンドウ選択"}, {FormSave, "ファイル保存"},

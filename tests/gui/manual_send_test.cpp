@@ -1,6 +1,5 @@
 #include "delivery_fixture.h"
 
-#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <utility>
@@ -35,7 +34,10 @@ TEST_F(ManualSendTest, OneTouchSendsTheRowAndWalksToTheNextRowWithText) {
 
     bool asideDuringSend = false, visibleDuringSend = false;
     bool copyEnabledDuringSend = true, anEnabledDuringSend = false;
-    platform.onSleep = [&](std::int64_t) {
+    sends.afterStep = [&] {
+        const InjectionPhase phase = main().sender().phase();
+        if (phase == InjectionPhase::Start || phase == InjectionPhase::Done)
+            return;
         // Out of the way but still shown: never minimised or unmapped.
         asideDuringSend = steppedAside(platform);
         visibleDuringSend = main().isVisible();
@@ -56,6 +58,11 @@ TEST_F(ManualSendTest, OneTouchSendsTheRowAndWalksToTheNextRowWithText) {
     };
     for (const Step& step : steps) {
         emit ui().Btn_One->clicked();
+        // The line is shown and the selection moves at the press; the send follows.
+        EXPECT_EQ(ui().LECopy->text(), step.sent);
+        EXPECT_EQ(main().SelectedRow(), step.selectedAfter);
+        EXPECT_FALSE(ui().Btn_One->isEnabled());
+        sends.settle();
         EXPECT_EQ(lastSent(), step.sent);
         EXPECT_EQ(ui().LECopy->text(), step.sent);
         EXPECT_EQ(main().SelectedRow(), step.selectedAfter);
@@ -109,6 +116,7 @@ TEST_F(ManualSendTest, OutgoingTextOfTheCurrentRow) {
         ui().CheckBoxCountChar->setChecked(c.countMarkBox);
         ui().LECopy->setText(QString::fromUtf8(c.lastCopy));
         emit ui().Btn_One->clicked();
+        sends.settle();
         EXPECT_EQ(lastSent(), c.sent);
         EXPECT_EQ(ui().LECopy->text(), c.sent);
         EXPECT_EQ(main().SelectedRow(), c.selectedAfter);
@@ -119,6 +127,7 @@ TEST_F(ManualSendTest, DisplayOnlyRowIsSentByOneTouch) {
     setRows({{QStringLiteral("見るだけ"), QString()}});
     main().SetItemLV(0, 6, QStringLiteral("表示"));
     emit ui().Btn_One->clicked();
+    sends.settle();
     EXPECT_EQ(lastSent(), QStringLiteral("♪ 見るだけ"));
 }
 
@@ -129,6 +138,7 @@ TEST_F(ManualSendTest, FailedOneTouchReportsAndGivesTheWindowBack) {
     bool visibleAtError = false;
     dialogs.onError = [&](const QString&) { visibleAtError = main().isVisible(); };
     emit ui().Btn_One->clicked();
+    sends.settle();
     ASSERT_EQ(dialogs.errors.size(), 1);
     EXPECT_TRUE(visibleAtError);
     // The row that did not go out is still the next one, and the repeat rule still compares
@@ -142,37 +152,34 @@ TEST_F(ManualSendTest, FailedOneTouchReportsAndGivesTheWindowBack) {
     EXPECT_TRUE(ui().Btn_Copy->isEnabled());
 }
 
-// A clock line fired inside the press's pumps is the last line shown; the failed press must not
-// put the older text back over it (nor over the clock's own miss notice).
+// A clock line fired while the press waits its turn is the last line shown; the failed press
+// must not put the older text back over it (nor over the clock's own miss notice).
 TEST_F(ManualSendTest, FailedOneTouchKeepsALineTheClockFiredMeanwhile) {
     setRows({{QStringLiteral("abc"), QString()}, {QStringLiteral("def"), QString()}});
     main().SelectRow(0);
     ui().LECopy->setText(QStringLiteral("♪ 前の行"));
     platform.foregroundSwitchAllowed = false;
-    bool ticked = false;
-    // The walk's first selection comes after the press composed its line: the clock fires at the
-    // pump that follows it.
-    const auto connection = QObject::connect(
-        ui().ListView1->selectionModel(), &QItemSelectionModel::selectionChanged, &main(), [&] {
-            if (!std::exchange(ticked, true))
-                QTimer::singleShot(0, &main(),
-                                   [this] { main().SendTextTime(QStringLiteral("♪ 時計の行")); });
-        });
     emit ui().Btn_One->clicked();
-    QObject::disconnect(connection);
-    ASSERT_TRUE(ticked);
+    // The clock fires before the press's send has begun.
+    ui().LECopy->setText(QStringLiteral("♪ 時計の行"));
+    main().SendTextTime(QStringLiteral("♪ 時計の行"));
+    sends.settle();
     EXPECT_EQ(ui().LECopy->text(),
               QStringLiteral("未送信: 送信先のウィンドウが前面にありません / ♪ 時計の行"));
     EXPECT_EQ(main().SelectedRow(), 0);
     EXPECT_EQ(dialogs.errors.size(), 1);
+    EXPECT_EQ(clipboardTexts(),
+              (std::vector<QString>{QStringLiteral("♪ abc"), QStringLiteral("♪ 時計の行")}));
 }
 
-// The watchdog may drop a closed target in the pump that starts a press; the line was meant for
-// that target, so it must not go to the window in front as a send without target would.
-TEST_F(ManualSendTest, WatchdogInThePressPumpDoesNotTurnTheSendIntoOneWithoutTarget) {
+// The watchdog may drop a closed target after a press and before its send begins; the line was
+// meant for that target, so it must not go to the window in front as a send without target
+// would.
+TEST_F(ManualSendTest, WatchdogBeforeTheSendBeginsDoesNotTurnItIntoOneWithoutTarget) {
     const std::pair<const char*, std::function<void()>> presses[] = {
         {"one-touch", [this] { emit ui().Btn_One->clicked(); }},
         {"fixed phrase", [this] { emit ui().ButtonSendKao->clicked(); }},
+        {"counter", [this] { emit ui().Btn_Count->clicked(); }},
     };
     for (const auto& [name, press] : presses) {
         if (!platform.windowExists(kTarget))
@@ -180,16 +187,16 @@ TEST_F(ManualSendTest, WatchdogInThePressPumpDoesNotTurnTheSendIntoOneWithoutTar
         chooseTarget();
         setRows({{QStringLiteral("abc"), QString()}});
         ui().EditKao->setText(QStringLiteral("(^^)"));
-        const auto target = main().TargetWindow;
+        const auto target = main().sender().target();
         platform.addWindow(0x999, u"bystander");
-        platform.closeWindow(target);
         platform.foreground = 0x999;
         platform.clearCalls();
         dialogs.errors.clear();
-        main().Timer2.start(1);
-        QTest::qSleep(20);
         press();
-        EXPECT_EQ(main().TargetWindow, 0u) << name << ": the watchdog ran inside the press";
+        platform.closeWindow(target);
+        main().Timer2Timer();
+        sends.settle();
+        EXPECT_EQ(main().sender().target(), 0u) << name;
         EXPECT_TRUE(platform.callsOfKind("key").empty()) << name;
         EXPECT_EQ(dialogs.errors.size(), 1) << name;
         platform.closeWindow(0x999);
@@ -266,6 +273,7 @@ TEST_F(ManualSendTest, CounterSendsTheParsedNumberThenCountsUp) {
         SCOPED_TRACE(c.edit);
         ui().EditCount->setText(QString::fromUtf8(c.edit));
         emit ui().Btn_Count->clicked();
+        sends.settle();
         EXPECT_EQ(lastSent(), QString::fromUtf8(c.sent));
         EXPECT_EQ(ui().EditCount->text(), QString::fromUtf8(c.after));
     }
@@ -276,8 +284,18 @@ TEST_F(ManualSendTest, CounterSendsTheParsedNumberThenCountsUp) {
     platform.foreground = kOther;
     ui().EditCount->setText(QStringLiteral("5"));
     emit ui().Btn_Count->clicked();
+    sends.settle();
     EXPECT_EQ(ui().EditCount->text(), QStringLiteral("5"));
     EXPECT_EQ(dialogs.errors.size(), 1);
+
+    // Two presses before the first send is done send two numbers, in press order.
+    platform.foregroundSwitchAllowed = true;
+    platform.clearCalls();
+    emit ui().Btn_Count->clicked();
+    emit ui().Btn_Count->clicked();
+    sends.settle();
+    EXPECT_EQ(clipboardTexts(), (std::vector<QString>{QStringLiteral("5"), QStringLiteral("6")}));
+    EXPECT_EQ(ui().EditCount->text(), QStringLiteral("7"));
 }
 
 TEST_F(ManualSendTest, GuidanceTextsGoOutUnchanged) {
@@ -287,8 +305,10 @@ TEST_F(ManualSendTest, GuidanceTextsGoOutUnchanged) {
     main().InfoText1 = QStringLiteral("ご視聴ありがとうございます");
     main().InfoText2 = QStringLiteral("次は\n二曲目");
     emit ui().Btn_An->clicked();
+    sends.settle();
     EXPECT_EQ(lastSent(), main().InfoText1);
     emit ui().Btn_An2->clicked();
+    sends.settle();
     EXPECT_EQ(lastSent(), main().InfoText2);
     EXPECT_EQ(ui().LECopy->text(), QStringLiteral("前の行"));
     EXPECT_EQ(main().SelectedRow(), 1);
@@ -304,8 +324,8 @@ TEST_F(ManualSendTest, BackToPreparationEmptiesScriptAndList) {
     EXPECT_EQ(ui().PageControl1->currentWidget(), ui().TabSheet1);
     EXPECT_TRUE(ui().PageControl1->isTabVisible(0));
     EXPECT_FALSE(ui().PageControl1->isTabVisible(1));
-    EXPECT_EQ(main().TargetWindow, kTarget);
-    EXPECT_TRUE(main().OutputOn);
+    EXPECT_EQ(main().sender().target(), kTarget);
+    EXPECT_TRUE(main().sender().outputOn());
 }
 
 } // namespace

@@ -27,10 +27,10 @@ TEST_F(OutputSwitchTest, ClicksOnEitherPanelToggleTheSameState) {
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.act();
-        EXPECT_EQ(main().OutputOn, step.outputOn);
+        EXPECT_EQ(main().sender().outputOn(), step.outputOn);
         EXPECT_EQ(panels(), step.look);
         // The switch touches nothing else.
-        EXPECT_EQ(main().TargetWindow, kTarget);
+        EXPECT_EQ(main().sender().target(), kTarget);
         EXPECT_TRUE(targetButtonsEnabled());
         EXPECT_TRUE(main().Timer2.isActive());
     }
@@ -40,7 +40,7 @@ TEST_F(OutputSwitchTest, ClickWithoutTargetChangesNothing) {
     const QString before = look(ui().PanelOut);
     emit ui().PanelOut->clicked();
     main().PanelOutClick();
-    EXPECT_FALSE(main().OutputOn);
+    EXPECT_FALSE(main().sender().outputOn());
     EXPECT_EQ(look(ui().PanelOut), before);
     EXPECT_EQ(ui().PanelOut->text(), QStringLiteral("表示"));
 }
@@ -49,7 +49,7 @@ TEST_F(OutputSwitchTest, ClickWithoutTargetChangesNothing) {
 TEST_F(OutputSwitchTest, ManualSendsGoToTheTargetWithOutputOff) {
     chooseTarget();
     emit ui().PanelOut->clicked();
-    ASSERT_FALSE(main().OutputOn);
+    ASSERT_FALSE(main().sender().outputOn());
     setRows({{QStringLiteral("abc"), QStringLiteral("①")}});
     main().InfoText1 = QStringLiteral("案内その1");
     main().InfoText2 = QStringLiteral("案内その2");
@@ -71,6 +71,7 @@ TEST_F(OutputSwitchTest, ManualSendsGoToTheTargetWithOutputOff) {
         platform.foreground = kOther;
         platform.clearCalls();
         emit press.button->clicked();
+        sends.settle();
         EXPECT_EQ(clipboardTexts(), std::vector<QString>{press.sent});
         const auto keys = platform.callsOfKind("key");
         EXPECT_EQ(keys.size(), 6u); // Ctrl+V, then Enter
@@ -78,7 +79,7 @@ TEST_F(OutputSwitchTest, ManualSendsGoToTheTargetWithOutputOff) {
             EXPECT_EQ(key.window, kTarget);
     }
     EXPECT_TRUE(dialogs.errors.isEmpty());
-    EXPECT_FALSE(main().OutputOn);
+    EXPECT_FALSE(main().sender().outputOn());
     EXPECT_EQ(panels(), kOutputOffLook);
 }
 
@@ -92,14 +93,14 @@ TEST_F(OutputSwitchTest, WatchdogDropsAClosedTargetInEitherOutputState) {
 
         // A living target: nothing happens.
         main().Timer2Timer();
-        EXPECT_EQ(main().TargetWindow, kTarget);
-        EXPECT_EQ(main().OutputOn, outputOn);
+        EXPECT_EQ(main().sender().target(), kTarget);
+        EXPECT_EQ(main().sender().outputOn(), outputOn);
         EXPECT_TRUE(main().Timer2.isActive());
 
         platform.closeWindow(kTarget);
         main().Timer2Timer();
-        EXPECT_EQ(main().TargetWindow, 0u);
-        EXPECT_FALSE(main().OutputOn);
+        EXPECT_EQ(main().sender().target(), 0u);
+        EXPECT_FALSE(main().sender().outputOn());
         EXPECT_FALSE(targetButtonsEnabled());
         EXPECT_FALSE(main().Timer2.isActive());
         EXPECT_EQ(panels(), kNoTargetLook);
@@ -109,7 +110,7 @@ TEST_F(OutputSwitchTest, WatchdogDropsAClosedTargetInEitherOutputState) {
         main().Timer2Timer();
         main().PanelOutClick();
         EXPECT_FALSE(main().Timer2.isActive());
-        EXPECT_FALSE(main().OutputOn);
+        EXPECT_FALSE(main().sender().outputOn());
         EXPECT_EQ(panels(), kNoTargetLook);
     }
 }
@@ -133,7 +134,7 @@ TEST_F(OutputSwitchTest, AHandleNowOwnedByAnotherProgramIsAClosedTarget) {
         SCOPED_TRACE(c.name);
         platform.identities[kTarget] = chosen;
         chooseTarget();
-        ASSERT_EQ(main().TargetIdentity, chosen);
+        ASSERT_EQ(main().sender().targetIdentity(), chosen);
         ASSERT_FALSE(platform.callsOfKind("watch").empty());
         EXPECT_EQ(platform.callsOfKind("watch").back().window, kTarget);
         platform.identities[kTarget] = c.now;
@@ -143,11 +144,12 @@ TEST_F(OutputSwitchTest, AHandleNowOwnedByAnotherProgramIsAClosedTarget) {
         dialogs.errors.clear();
 
         main().Btn_OneClick();
+        sends.settle();
         EXPECT_EQ(platform.callsOfKind("key").empty(), !c.sameTarget);
         EXPECT_EQ(dialogs.errors.isEmpty(), c.sameTarget);
 
         main().Timer2Timer();
-        EXPECT_EQ(main().TargetWindow, c.sameTarget ? kTarget : 0u);
+        EXPECT_EQ(main().sender().target(), c.sameTarget ? kTarget : 0u);
         EXPECT_EQ(main().Timer2.isActive(), c.sameTarget);
         EXPECT_EQ(panels(), c.sameTarget ? kOutputOnLook : kNoTargetLook);
     }

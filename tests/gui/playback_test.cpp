@@ -47,13 +47,15 @@ protected:
 
     void chooseTarget() {
         platform.addWindow(kTarget, u"SHOWROOM - live");
-        main().TargetWindow = kTarget;
-        main().OutputOn = true;
+        main().sender().setTarget(kTarget);
+        main().sender().setOutputOn(true);
     }
 
+    // The sends' steps run at their own moments meanwhile; a send the tick queues begins at once.
     void tick(std::int64_t ms = 100) {
-        platform.advance(ms);
+        sends.run(ms);
         main().Timer1Timer();
+        sends.run(0);
     }
 
     // Counting from 00:00.00, then "開始" on `row` after `countMs`.
@@ -118,8 +120,8 @@ TEST_F(PlaybackTest, StartOnStampedRowFiresAtOnceAndTheNextOnItsTime) {
     chooseTarget();
     setRows({row("00:05.00", "a"), row("00:07.50", "b"), row("00:20.00", "c")});
     startOn(0);
-    EXPECT_EQ(main().CueIndex, 0);
-    EXPECT_TRUE(main().Running);
+    EXPECT_EQ(main().Clock.cueIndex, 0);
+    EXPECT_TRUE(main().Clock.running);
 
     tick();
     EXPECT_EQ(clock(), "00:05.10");
@@ -138,7 +140,7 @@ TEST_F(PlaybackTest, StartOnStampedRowFiresAtOnceAndTheNextOnItsTime) {
     }
     EXPECT_GE(firedAt, "00:07.50");
     EXPECT_EQ(sent(), (QStringList{"a", "b"}));
-    EXPECT_EQ(main().CueIndex, 2);
+    EXPECT_EQ(main().Clock.cueIndex, 2);
     EXPECT_TRUE(main().Timer1.isActive());
 }
 
@@ -149,6 +151,7 @@ TEST_F(PlaybackTest, RepeatedTextsAlternateWithADot) {
     startOn(0);
     for (int i = 0; i < 3; ++i)
         tick();
+    sends.settle();
     EXPECT_EQ(sent(), (QStringList{"x", "x.", "x"}));
     EXPECT_EQ(ui().LECopy->text(), "x");
 }
@@ -182,11 +185,11 @@ TEST_F(PlaybackTest, RowsAreShownButNotSentWhenTheyMayNotGoOut) {
     };
     for (const auto& c : cases) {
         platform.clearCalls();
-        main().TargetWindow = 0;
-        main().OutputOn = false;
+        main().sender().setTarget(0);
+        main().sender().setOutputOn(false);
         if (c.target)
             chooseTarget();
-        main().OutputOn = c.output;
+        main().sender().setOutputOn(c.output);
         main().Timer1.stop();
         setRows({row("00:01.00", c.what, c.mode), row("00:09.00", "next")});
         startOn(0);
@@ -194,7 +197,8 @@ TEST_F(PlaybackTest, RowsAreShownButNotSentWhenTheyMayNotGoOut) {
         EXPECT_EQ(ui().LECopy->text(), c.what) << c.what;
         EXPECT_EQ(FormDisplay->EditText1->text(), c.what) << c.what;
         EXPECT_EQ(sent().size(), c.sent ? 1 : 0) << c.what;
-        EXPECT_EQ(main().CueIndex, 1) << c.what;
+        EXPECT_EQ(main().Clock.cueIndex, 1) << c.what;
+        sends.settle();
     }
 }
 
@@ -205,6 +209,7 @@ TEST_F(PlaybackTest, RowsWithoutTimeArePassedOver) {
     tick();
     EXPECT_EQ(main().SelectedRow(), 2);
     tick();
+    sends.settle();
     EXPECT_EQ(sent(), (QStringList{"a", "c"}));
 }
 
@@ -215,7 +220,7 @@ TEST_F(PlaybackTest, UnsetTimeHoldsPlayback) {
     for (int i = 0; i < 200; ++i)
         tick();
     EXPECT_EQ(sent(), QStringList{"a"});
-    EXPECT_EQ(main().CueIndex, 1);
+    EXPECT_EQ(main().Clock.cueIndex, 1);
     EXPECT_TRUE(main().Timer1.isActive());
 }
 
@@ -225,13 +230,13 @@ TEST_F(PlaybackTest, EndMarkStopsTheClockShowingAndSendingNothing) {
     startOn(0);
     main().Btn_TempoUpClick();
     tick();
-    for (int i = 0; i < 10 && main().Running; ++i)
+    for (int i = 0; i < 10 && main().Clock.running; ++i)
         tick();
-    EXPECT_FALSE(main().Running);
+    EXPECT_FALSE(main().Clock.running);
     EXPECT_FALSE(main().Timer1.isActive());
-    EXPECT_EQ(main().CueIndex, 0);
-    EXPECT_EQ(main().Tempo, 1.0f);
-    EXPECT_EQ(main().TempoTime, 0);
+    EXPECT_EQ(main().Clock.cueIndex, 0);
+    EXPECT_EQ(main().Clock.tempo, 1.0f);
+    EXPECT_EQ(main().Clock.tempoTime, 0);
     EXPECT_EQ(clock(), "00:00.00");
     EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::black));
     EXPECT_EQ(background(ui().PanelTime), QColor(Qt::white));
@@ -249,8 +254,9 @@ TEST_F(PlaybackTest, LastTimedRowIsSentThenRowZeroSelected) {
     main().Btn_TempoDownClick();
     tick();
     tick();
+    sends.settle();
     EXPECT_EQ(sent(), (QStringList{"a", "b"}));
-    EXPECT_FALSE(main().Running);
+    EXPECT_FALSE(main().Clock.running);
     EXPECT_FALSE(main().Timer1.isActive());
     EXPECT_EQ(main().SelectedRow(), 0);
     EXPECT_EQ(clock(), "00:00.00");
@@ -317,25 +323,25 @@ TEST_F(PlaybackTest, NudgeBeforeTheStartHoldsTheClockAtZero) {
 TEST_F(PlaybackTest, StartRefusesRowsItCannotPlay) {
     setRows({row("00:01.00", "a"), row("", "b"), row("99:99.99", "c")});
     main().PanelTimeClick();
-    main().CueIndex = 1;
+    main().Clock.cueIndex = 1;
 
     main().SelectRow(1); // no time
     main().ButtonStartClick();
-    EXPECT_EQ(main().CueIndex, 0);
-    EXPECT_FALSE(main().Running);
+    EXPECT_EQ(main().Clock.cueIndex, 0);
+    EXPECT_FALSE(main().Clock.running);
     EXPECT_TRUE(ui().CheckBoxDisplay->isEnabled());
 
     main().SelectRow(-1); // nothing selected
-    main().CueIndex = 1;
+    main().Clock.cueIndex = 1;
     main().ButtonStartClick();
-    EXPECT_EQ(main().CueIndex, 0);
+    EXPECT_EQ(main().Clock.cueIndex, 0);
 
     main().SelectRow(2);
     main().ButtonStartClick();
     EXPECT_EQ(dialogs.errors,
               QStringList{QStringLiteral("'00:99:99.990' は日付または時刻ではありません")});
-    EXPECT_EQ(main().CueIndex, 2);
-    EXPECT_FALSE(main().Running);
+    EXPECT_EQ(main().Clock.cueIndex, 2);
+    EXPECT_FALSE(main().Clock.running);
     EXPECT_FALSE(ui().CheckBoxDisplay->isEnabled());
     main().PanelTimeClick(); // a stop enables "モード" again
     EXPECT_TRUE(ui().CheckBoxDisplay->isEnabled());
@@ -346,10 +352,12 @@ TEST_F(PlaybackTest, StartWithTheClockStoppedFiresNothing) {
     setRows({row("00:01.00", "a")});
     main().SelectRow(0);
     main().ButtonStartClick();
-    EXPECT_TRUE(main().Running);
+    // Playback never stands set without a tick to carry it.
+    EXPECT_FALSE(main().Clock.running);
+    EXPECT_EQ(main().Clock.cueIndex, 0);
     EXPECT_FALSE(main().Timer1.isActive());
     main().PanelTimeClick(); // starting the clock clears Running again
-    EXPECT_FALSE(main().Running);
+    EXPECT_FALSE(main().Clock.running);
     tick(5'000);
     EXPECT_TRUE(sent().isEmpty());
 }
@@ -386,9 +394,10 @@ TEST_F(PlaybackTest, StartWhilePlayingMovesPlaybackToTheChosenRow) {
             EXPECT_EQ(clock(), "00:30.10") << c.what; // the clock jumped to the row's time
         tick();
         tick();
+        sends.settle();
         EXPECT_EQ(sent(), c.sent) << c.what;
-        EXPECT_EQ(main().CueIndex, c.cueIndex) << c.what;
-        EXPECT_TRUE(main().Running) << c.what;
+        EXPECT_EQ(main().Clock.cueIndex, c.cueIndex) << c.what;
+        EXPECT_TRUE(main().Clock.running) << c.what;
         EXPECT_TRUE(main().Timer1.isActive()) << c.what;
     }
 }
@@ -413,9 +422,9 @@ TEST_F(PlaybackTest, TimeSetOnTheEndMarkMakesItComeDue) {
 
     main().SelectRow(0);
     main().ButtonStartClick();
-    for (int i = 0; i < 30 && main().Running; ++i)
+    for (int i = 0; i < 30 && main().Clock.running; ++i)
         tick();
-    EXPECT_FALSE(main().Running);
+    EXPECT_FALSE(main().Clock.running);
     EXPECT_FALSE(main().Timer1.isActive());
     EXPECT_EQ(sent(), QStringList{"a"});
     EXPECT_EQ(clock(), "00:00.00");

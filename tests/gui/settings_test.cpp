@@ -202,8 +202,8 @@ TEST_F(SettingsTest, UnreadablePhraseFileIsShownAndStartUpCompletes) {
     EXPECT_EQ(ui().PageControl1->currentIndex(), 0);
     EXPECT_TRUE(ui().PageControl1->isTabVisible(0));
     EXPECT_FALSE(ui().PageControl1->isTabVisible(1));
-    EXPECT_EQ(main().TargetWindow, 0u);
-    EXPECT_FALSE(main().OutputOn);
+    EXPECT_EQ(main().sender().target(), 0u);
+    EXPECT_FALSE(main().sender().outputOn());
     for (QWidget* button :
          {static_cast<QWidget*>(ui().Btn_One), static_cast<QWidget*>(ui().Btn_Count),
           static_cast<QWidget*>(ui().BtnSave), static_cast<QWidget*>(ui().Btn_An),

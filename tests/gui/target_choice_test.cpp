@@ -68,8 +68,8 @@ TEST_F(TargetChoiceTest, FirstOpeningListsTheFilteredTitlesAndOkChoosesTheRow) {
     EXPECT_EQ(panelsDuring, kNoTargetLook);
     EXPECT_TRUE(FormList->windowFlags() & Qt::WindowStaysOnTopHint);
 
-    EXPECT_EQ(main().TargetWindow, kTarget);
-    EXPECT_TRUE(main().OutputOn);
+    EXPECT_EQ(main().sender().target(), kTarget);
+    EXPECT_TRUE(main().sender().outputOn());
     EXPECT_TRUE(targetButtonsEnabled());
     EXPECT_TRUE(main().Timer2.isActive());
     EXPECT_EQ(main().Timer2.interval(), 10000);
@@ -147,10 +147,10 @@ TEST_F(TargetChoiceTest, CancelOrOkWithoutRowLeavesNoTarget) {
           Case{"closed by the frame", -1}}) {
         SCOPED_TRACE(c.name);
         chooseTarget();
-        ASSERT_EQ(main().TargetWindow, kTarget);
+        ASSERT_EQ(main().sender().target(), kTarget);
         platform::WindowHandle targetDuring = 0;
         answer({[&] {
-            targetDuring = main().TargetWindow;
+            targetDuring = main().sender().target();
             if (c.result < 0) {
                 FormList->reject();
                 return FormList->result();
@@ -161,8 +161,8 @@ TEST_F(TargetChoiceTest, CancelOrOkWithoutRowLeavesNoTarget) {
 
         // The earlier choice holds while the dialog is open.
         EXPECT_EQ(targetDuring, kTarget);
-        EXPECT_EQ(main().TargetWindow, 0u);
-        EXPECT_FALSE(main().OutputOn);
+        EXPECT_EQ(main().sender().target(), 0u);
+        EXPECT_FALSE(main().sender().outputOn());
         EXPECT_FALSE(targetButtonsEnabled());
         EXPECT_FALSE(main().Timer2.isActive());
         EXPECT_EQ(panels(), kNoTargetLook);

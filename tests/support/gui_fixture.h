@@ -71,9 +71,54 @@ inline bool steppedAside(const platform::FakePlatform& platform) {
     return false;
 }
 
+// The sender's steps on the fake platform's virtual time: each step runs at its own moment.
+class VirtualSends {
+public:
+    explicit VirtualSends(platform::FakePlatform& platform) : fake(platform) {}
+
+    // Runs the steps that fall within the next `ms`, then moves the clock to the end.
+    void run(std::int64_t ms = 0) {
+        FormMain->sender().setManualStepping(true);
+        const std::int64_t end = fake.monotonicMs() + ms;
+        while (const auto at = FormMain->sender().nextStepAt()) {
+            if (*at > end)
+                break;
+            step(*at);
+        }
+        if (end > fake.monotonicMs())
+            fake.advance(end - fake.monotonicMs());
+    }
+    // Runs every queued send to its end.
+    void settle() {
+        FormMain->sender().setManualStepping(true);
+        for (int guard = 0; guard < 100'000; ++guard) {
+            const auto at = FormMain->sender().nextStepAt();
+            if (!at)
+                return;
+            step(*at);
+        }
+        ADD_FAILURE() << "the sends never ended";
+    }
+    // Runs after each step, so tests can act between two steps of a send.
+    std::function<void()> afterStep;
+
+private:
+    void step(std::int64_t at) {
+        if (at > fake.monotonicMs())
+            fake.advance(at - fake.monotonicMs());
+        FormMain->sender().runNextStep();
+        if (afterStep)
+            afterStep();
+    }
+    platform::FakePlatform& fake;
+};
+
 class GuiFixture : public ::testing::Test {
 protected:
-    void SetUp() override { CreateForms(platform, dialogs); }
+    void SetUp() override {
+        CreateForms(platform, dialogs);
+        FormMain->sender().setManualStepping(true);
+    }
     void TearDown() override { DestroyForms(); }
 
     TFormMain& main() { return *FormMain; }
@@ -81,6 +126,7 @@ protected:
 
     platform::FakePlatform platform;
     ScriptedDialogs dialogs;
+    VirtualSends sends{platform};
 };
 
 // The real windows over the fake platform with the program file inside a temporary folder, so
@@ -103,6 +149,7 @@ protected:
     QTemporaryDir dir;
     platform::FakePlatform platform;
     ScriptedDialogs dialogs;
+    VirtualSends sends{platform};
 };
 
 } // namespace lumicue::testing

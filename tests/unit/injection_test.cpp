@@ -40,7 +40,6 @@ protected:
         fake.addWindow(kTarget, u"SHOWROOM - browser");
         fake.foreground = kOther;
         start = fake.monotonicMs();
-        hooks.pump = [this] { pumps.push_back(fake.monotonicMs() - start); };
         hooks.tabChecked = [this] { return tab; };
         hooks.enterChecked = [this] { return enter; };
     }
@@ -53,7 +52,6 @@ protected:
     FakePlatform fake;
     std::int64_t start = 0;
     InjectionHooks hooks;
-    std::vector<std::int64_t> pumps;
     bool tab = false;
     bool enter = false;
 };
@@ -64,72 +62,28 @@ TEST_F(InjectionTest, TimelineOfEveryOptionForBothEntryPoints) {
         const SendWaits* waits;
         bool tab, enter;
         const char* keys;
-        std::vector<std::int64_t> pumps;
         std::int64_t total;
     };
     const Case cases[] = {
-        {"text neither",
-         &kSendTextWaits,
-         false,
-         false,
-         "17v@500 86v@600 86^@700 17^@800",
-         {0},
-         800},
-        {"text enter",
-         &kSendTextWaits,
-         false,
-         true,
-         "17v@500 86v@600 86^@700 17^@800 13v@1000 13^@1100",
-         {0, 800},
-         1100},
-        {"text tab",
-         &kSendTextWaits,
-         true,
-         false,
-         "17v@500 86v@600 86^@700 17^@800 9v@1000 9^@1100",
-         {0, 800},
-         1100},
-        {"text both",
-         &kSendTextWaits,
-         true,
-         true,
-         "17v@500 86v@600 86^@700 17^@800 9v@1000 9^@1100 13v@1300 13^@1400",
-         {0, 800, 1100},
-         1400},
-        {"time neither",
-         &kSendTextTimeWaits,
-         false,
-         false,
-         "17v@200 86v@300 86^@400 17^@500",
-         {0},
-         500},
-        {"time enter",
-         &kSendTextTimeWaits,
-         false,
-         true,
-         "17v@200 86v@300 86^@400 17^@500 13v@600 13^@700",
-         {0, 500},
-         700},
-        {"time tab",
-         &kSendTextTimeWaits,
-         true,
-         false,
-         "17v@200 86v@300 86^@400 17^@500 9v@700 9^@800",
-         {0, 500},
-         800},
-        {"time both",
-         &kSendTextTimeWaits,
-         true,
-         true,
-         "17v@200 86v@300 86^@400 17^@500 9v@700 9^@800 13v@900 13^@1000",
-         {0, 500, 800},
-         1000},
+        {"text neither", &kSendTextWaits, false, false, "17v@500 86v@600 86^@700 17^@800", 800},
+        {"text enter", &kSendTextWaits, false, true,
+         "17v@500 86v@600 86^@700 17^@800 13v@1000 13^@1100", 1100},
+        {"text tab", &kSendTextWaits, true, false,
+         "17v@500 86v@600 86^@700 17^@800 9v@1000 9^@1100", 1100},
+        {"text both", &kSendTextWaits, true, true,
+         "17v@500 86v@600 86^@700 17^@800 9v@1000 9^@1100 13v@1300 13^@1400", 1400},
+        {"time neither", &kSendTextTimeWaits, false, false, "17v@200 86v@300 86^@400 17^@500", 500},
+        {"time enter", &kSendTextTimeWaits, false, true,
+         "17v@200 86v@300 86^@400 17^@500 13v@600 13^@700", 700},
+        {"time tab", &kSendTextTimeWaits, true, false,
+         "17v@200 86v@300 86^@400 17^@500 9v@700 9^@800", 800},
+        {"time both", &kSendTextTimeWaits, true, true,
+         "17v@200 86v@300 86^@400 17^@500 9v@700 9^@800 13v@900 13^@1000", 1000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake.clearCalls();
         fake.foreground = kOther;
-        pumps.clear();
         start = fake.monotonicMs();
         tab = c.tab;
         enter = c.enter;
@@ -138,7 +92,6 @@ TEST_F(InjectionTest, TimelineOfEveryOptionForBothEntryPoints) {
 
         EXPECT_TRUE(result.delivered());
         EXPECT_EQ(keyTimeline(fake, start), c.keys);
-        EXPECT_EQ(pumps, c.pumps);
         EXPECT_EQ(fake.monotonicMs() - start, c.total);
         // Clipboard, raise and foreground come first, at the start, in that order.
         const auto& calls = fake.calls();
@@ -169,57 +122,84 @@ TEST_F(InjectionTest, ClipboardHoldsTheTextUnchanged) {
 }
 
 TEST_F(InjectionTest, CheckBoxesAreReadAtTheirOwnSteps) {
+    // Each box is read once, after the key before it has come up.
     std::vector<std::string> log;
-    hooks.pump = [&] { log.push_back("pump"); };
+    const auto keyCount = [&] { return std::to_string(fake.callsOfKind("key").size()); };
     hooks.tabChecked = [&] {
-        log.push_back("tab");
+        log.push_back("tab after " + keyCount());
         return tab;
     };
     hooks.enterChecked = [&] {
-        log.push_back("enter");
+        log.push_back("enter after " + keyCount());
         return enter;
     };
     tab = true;
     enter = true;
     send(QStringLiteral("x"), kSendTextWaits);
-    EXPECT_EQ(log, (std::vector<std::string>{"pump", "tab", "pump", "enter", "pump"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"tab after 4", "enter after 6"}));
 
-    // A box ticked while the send runs (in the pump after the foreground switch) still counts.
-    log.clear();
+    // A box ticked while the send runs (in the wait after the foreground switch) still counts.
     tab = false;
     enter = false;
-    hooks.pump = [&] {
-        log.push_back("pump");
-        enter = true;
-    };
+    fake.onSleep = [&](std::int64_t) { enter = true; };
     fake.clearCalls();
     start = fake.monotonicMs();
     send(QStringLiteral("x"), kSendTextTimeWaits);
-    EXPECT_EQ(log, (std::vector<std::string>{"pump", "tab", "enter", "pump"}));
     EXPECT_EQ(keyTimeline(fake, start), "17v@200 86v@300 86^@400 17^@500 13v@600 13^@700");
 }
 
-TEST_F(InjectionTest, KeysGoToTheTargetOrNowhere) {
+TEST_F(InjectionTest, StepsReportTheCheckPointThatComesNext) {
+    tab = true;
+    enter = true;
+    InjectionSequence sequence(fake, kTarget, QStringLiteral("x"), kSendTextTimeWaits, hooks);
+    std::vector<std::pair<InjectionPhase, int>> seen;
+    while (!sequence.done()) {
+        const InjectionPhase phase = sequence.phase();
+        const auto wait = sequence.step();
+        seen.emplace_back(phase, wait.value_or(-1));
+    }
+    using P = InjectionPhase;
+    EXPECT_EQ(seen, (std::vector<std::pair<InjectionPhase, int>>{{P::Start, 200},
+                                                                 {P::BeforeCtrl, 100},
+                                                                 {P::BeforeV, 100},
+                                                                 {P::VUp, 100},
+                                                                 {P::CtrlUp, 200},
+                                                                 {P::BeforeTab, 100},
+                                                                 {P::TabUp, 100},
+                                                                 {P::BeforeEnter, 100},
+                                                                 {P::EnterUp, -1}}));
+    EXPECT_TRUE(sequence.result().delivered());
+    EXPECT_FALSE(sequence.step()); // nothing more once done
+}
+
+// The performer, another program or our own popup takes the keyboard at some moment of the
+// send. A key goes down only while the target is in front with the keyboard free; the target is
+// raised again and the pending keys follow, for at most a second at one check point.
+TEST_F(InjectionTest, FocusLostMidSendIsRecoveredOrTheSendStops) {
     struct Case {
         const char* name;
-        // Virtual ms after the start at which the user brings another window to the front
-        // (-1: never), or the target closes.
-        std::int64_t elsewhereAt;
-        bool closeTarget;
-        bool switchRefused;
+        std::int64_t at;    // virtual ms after the start at which it happens
+        std::int64_t until; // -1: for good
+        enum What { Elsewhere, Closed, Grab, Refused } what;
         const char* keys;
-        const char* reason;
+        const char* reason; // nullptr: delivered
     };
     const Case cases[] = {
-        {"switch refused", -1, false, true, "", "送信先のウィンドウが前面にありません"},
-        {"closed before the chord", 100, true, false, "", "送信先のウィンドウが見つかりません"},
-        {"elsewhere while Ctrl is down", 550, false, false, "17v@500 17^@600",
-         "送信先のウィンドウが前面にありません"},
-        {"elsewhere during the chord", 650, false, false, "17v@500 86v@600 86^@700 17^@800",
-         "送信先のウィンドウが前面にありません"},
-        {"elsewhere while TAB is down", 1050, false, false,
-         "17v@500 86v@600 86^@700 17^@800 9v@1000 9^@1100", "送信先のウィンドウが前面にありません"},
-        {"closed before Enter", 1200, true, false,
+        {"switch refused", 0, -1, Case::Refused, "", "送信先のウィンドウが前面にありません"},
+        {"closed before the chord", 100, -1, Case::Closed, "",
+         "送信先のウィンドウが見つかりません"},
+        {"elsewhere while Ctrl is down", 550, -1, Case::Elsewhere,
+         "17v@500 17^@600 17v@700 86v@800 86^@900 17^@1000 9v@1200 9^@1300 13v@1500 13^@1600",
+         nullptr},
+        {"elsewhere between the paste and TAB", 850, -1, Case::Elsewhere,
+         "17v@500 86v@600 86^@700 17^@800 9v@1100 9^@1200 13v@1400 13^@1500", nullptr},
+        {"elsewhere while TAB is down", 1050, -1, Case::Elsewhere,
+         "17v@500 86v@600 86^@700 17^@800 9v@1000 9^@1100 13v@1400 13^@1500", nullptr},
+        {"menu open before Ctrl, closed soon", 0, 650, Case::Grab,
+         "17v@700 86v@800 86^@900 17^@1000 9v@1200 9^@1300 13v@1500 13^@1600", nullptr},
+        {"menu open after the paste for good", 850, -1, Case::Grab,
+         "17v@500 86v@600 86^@700 17^@800", "送信先のウィンドウが前面にありません"},
+        {"closed before Enter", 1200, -1, Case::Closed,
          "17v@500 86v@600 86^@700 17^@800 9v@1000 9^@1100", "送信先のウィンドウが見つかりません"},
     };
     for (const Case& c : cases) {
@@ -228,29 +208,53 @@ TEST_F(InjectionTest, KeysGoToTheTargetOrNowhere) {
         local.addWindow(kOther, u"terminal");
         local.addWindow(kTarget, u"SHOWROOM");
         local.foreground = kOther;
-        local.foregroundSwitchAllowed = !c.switchRefused;
+        local.foregroundSwitchAllowed = c.what != Case::Refused;
         const std::int64_t t0 = local.monotonicMs();
-        bool fired = false;
+        bool began = false, ended = false;
         local.onSleep = [&](std::int64_t now) {
-            if (fired || c.elsewhereAt < 0 || now - t0 < c.elsewhereAt)
-                return;
-            fired = true;
-            if (c.closeTarget)
-                local.closeWindow(kTarget);
-            local.foreground = kOther;
+            if (!began && now - t0 >= c.at) {
+                began = true;
+                if (c.what == Case::Closed)
+                    local.closeWindow(kTarget);
+                if (c.what == Case::Elsewhere)
+                    local.foreground = kOther;
+                if (c.what == Case::Grab)
+                    local.keyboardHeldElsewhere = true;
+            }
+            if (began && !ended && c.until >= 0 && now - t0 >= c.until) {
+                ended = true;
+                local.keyboardHeldElsewhere = false;
+            }
         };
         tab = true;
         enter = true;
         const auto result =
             injectText(local, kTarget, QStringLiteral("line"), kSendTextWaits, hooks);
-        EXPECT_EQ(result.outcome, InjectionOutcome::TargetNotInFront);
-        EXPECT_EQ(result.reason, QString::fromUtf8(c.reason));
+        EXPECT_EQ(result.delivered(), c.reason == nullptr);
+        EXPECT_EQ(result.reason, c.reason ? QString::fromUtf8(c.reason) : QString());
         EXPECT_EQ(keyTimeline(local, t0), c.keys);
         expectNoKeyLeftDown(local);
-        // Nothing but releases went to the other window.
+        // Nothing but releases went anywhere else.
         for (const auto& key : local.callsOfKind("key"))
             EXPECT_TRUE(key.window == kTarget || key.release) << int(key.virtualKey);
+        if (!result.delivered() && c.what != Case::Closed)
+            EXPECT_GE(local.monotonicMs() - t0, kFocusRecoveryMs) << "gave up too soon";
+        EXPECT_LE(local.monotonicMs() - t0, 1400 + kFocusRecoveryMs + kFocusRetryMs);
     }
+}
+
+TEST_F(InjectionTest, OwnPopupsAreClosedBeforeEveryKeyGoesDown) {
+    int closes = 0;
+    std::vector<std::size_t> keysAtClose;
+    hooks.closeOwnPopups = [&] {
+        ++closes;
+        keysAtClose.push_back(fake.callsOfKind("key").size());
+    };
+    tab = true;
+    enter = true;
+    ASSERT_TRUE(send(QStringLiteral("x"), kSendTextWaits).delivered());
+    // At the start, then before Ctrl, V, TAB and Enter.
+    EXPECT_EQ(keysAtClose, (std::vector<std::size_t>{0, 0, 1, 4, 6}));
 }
 
 TEST_F(InjectionTest, WithoutTargetKeysGoToWhateverIsInFront) {
@@ -271,7 +275,6 @@ TEST_F(InjectionTest, RefusedClipboardSendsNoKey) {
     EXPECT_EQ(result.outcome, InjectionOutcome::ClipboardFailed);
     EXPECT_TRUE(result.reason.contains(QStringLiteral("別のプログラムが使用中です")));
     EXPECT_TRUE(fake.calls().empty());
-    EXPECT_TRUE(pumps.empty());
 }
 
 TEST_F(InjectionTest, ForegroundHookReplacesThePlatformSwitch) {

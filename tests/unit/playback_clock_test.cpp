@@ -96,3 +96,39 @@ TEST(PlaybackClockTest, PanelRequestsAreTakenOnceAndCleared) {
         EXPECT_EQ(state.startTime, c.startTime) << c.what;
     }
 }
+
+// The tick is armed for the moment a row comes due: never before it (the row would then wait
+// for the next 100 ms tick), and not at all when the clock never gets there.
+TEST(PlaybackClockTest, MillisecondsUntilARowComesDue) {
+    const float half = 0.5f;
+    struct Case {
+        const char* what;
+        PlaybackState state;
+        std::int64_t nowAfterOrigin;
+        const char* rowTime;
+        std::optional<std::int64_t> wait;
+    };
+    const Case cases[] = {
+        {"plain", {kOrigin, true, 0, 1.0f, 0}, 1'230, "00:02.00", 770},
+        {"due already", {kOrigin, true, 0, 1.0f, 0}, 2'345, "00:02.00", 0},
+        {"exactly due", {kOrigin, true, 0, 1.0f, 0}, 2'000, "00:02.00", 0},
+        {"half speed", {kOrigin, true, 0, half, kOrigin + 1'000}, 1'000, "00:02.00", 2'000},
+        {"rounded up", {kOrigin, true, 0, 3.0f, kOrigin}, 0, "00:00.01", 4},
+        {"standing still", {kOrigin, true, 0, 0.0f, kOrigin}, 0, "00:01.00", std::nullopt},
+        {"running backwards", {kOrigin, true, 0, -0.1f, kOrigin}, 0, "00:01.00", std::nullopt},
+        {"unset time", {kOrigin, true, 0, 1.0f, 0}, 0, "99:99.99", std::nullopt},
+        {"start pushed past now", {kOrigin + 500, true, 0, 1.0f, 0}, 0, "00:00.00", 500},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::int64_t now = kOrigin + c.nowAfterOrigin;
+        const auto wait = msUntilDue(c.state, QString::fromUtf8(c.rowTime), now);
+        EXPECT_EQ(wait, c.wait);
+        // At that moment the reading has reached the row's time; a millisecond before, not yet.
+        if (wait && *wait > 0) {
+            const auto due = TimeTextToValue(QString::fromUtf8(c.rowTime));
+            EXPECT_GE(rawClockReading(c.state, now + *wait), *due);
+            EXPECT_LT(rawClockReading(c.state, now + *wait - 1), *due);
+        }
+    }
+}

@@ -104,7 +104,7 @@ TEST_F(GuiDeliveryWin32, OneTouchDeliversIntoTheEditAndNothingOnceTheTargetIsGon
 
     // Only the showroom window passes the title filter.
     EXPECT_EQ(chooseTarget(), QStringList{QString::fromStdU16String(kTargetTitle).toUpper()});
-    ASSERT_EQ(FormMain->TargetWindow, target.handle());
+    ASSERT_EQ(FormMain->sender().target(), target.handle());
     ASSERT_TRUE(ui().Btn_One->isEnabled());
 
     FormMain->SelectRow(0);

@@ -32,6 +32,7 @@ public:
     void watchWindow(WindowHandle window) override;
     void stepAside(WindowHandle window) override;
     void comeBack(WindowHandle window) override;
+    bool keyboardFreeFor(WindowHandle window) override;
     std::optional<std::u16string> setClipboardText(const std::u16string& text) override;
     void keyEvent(std::uint8_t virtualKey, bool release) override;
     void sleep(int milliseconds) override;
@@ -54,6 +55,8 @@ public:
     WindowHandle foreground = 0;
     // When false, setForegroundWindowEx leaves the foreground unchanged (the system refused).
     bool foregroundSwitchAllowed = true;
+    // Set while another window holds the keyboard (a menu is open, a grab).
+    bool keyboardHeldElsewhere = false;
     // When set, setClipboardText fails with this reason.
     std::optional<std::u16string> clipboardError;
     std::u16string clipboard;

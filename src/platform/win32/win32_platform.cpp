@@ -107,6 +107,27 @@ public:
         SetWindowPos(toHwnd(window), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
     }
 
+    bool keyboardFreeFor(WindowHandle window) override {
+        const HWND target = toHwnd(window);
+        const HWND foreground = GetForegroundWindow();
+        if (!target || foreground != target)
+            return false;
+        // A menu, a drag or a mouse capture of the foreground thread would take the keys.
+        GUITHREADINFO info{};
+        info.cbSize = sizeof(info);
+        if (!GetGUIThreadInfo(GetWindowThreadProcessId(foreground, nullptr), &info))
+            return false;
+        const DWORD busy = GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE | GUI_INMOVESIZE;
+        if (info.flags & busy)
+            return false;
+        const auto inTarget = [target](HWND w) {
+            return w == target || IsChild(target, w) || GetAncestor(w, GA_ROOT) == target;
+        };
+        if (info.hwndCapture && !inTarget(info.hwndCapture))
+            return false;
+        return !info.hwndFocus || inTarget(info.hwndFocus);
+    }
+
     std::optional<std::u16string> setClipboardText(const std::u16string& text) override {
         if (!OpenClipboard(ownerWindow()))
             return failure(u"クリップボードを開けません", GetLastError());

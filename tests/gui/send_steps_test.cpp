@@ -1,0 +1,263 @@
+// Commands the performer gives while a clock line is being sent, each at each step of that send,
+// on virtual time: the sends' steps and the 100 ms ticks run at their own moments. Whatever the
+// command, every comment reaches the target whole, once and in press order, no key goes
+// anywhere else, and the clock never stands still while playback is set.
+
+#include "delivery_fixture.h"
+
+#include <QMenu>
+#include <map>
+
+using namespace lumicue;
+using namespace lumicue::testing;
+
+namespace {
+
+constexpr platform::WindowHandle kOwn = 99; // Lumicue's main window
+
+// What the target's comment box makes of the keys it received.
+struct TargetBox {
+    std::vector<QString> comments;
+    QString box;
+    std::vector<std::string> stray; // key presses that reached any other window
+};
+
+TargetBox replay(const platform::FakePlatform& fake, platform::WindowHandle target) {
+    TargetBox t;
+    QString clipboard;
+    bool ctrl = false;
+    for (const auto& call : fake.calls()) {
+        if (call.kind == "clipboard")
+            clipboard = QString::fromStdU16String(call.text);
+        if (call.kind != "key")
+            continue;
+        if (call.virtualKey == platform::vk::Control)
+            ctrl = !call.release;
+        if (call.release)
+            continue;
+        if (call.window != target) {
+            t.stray.push_back(std::to_string(call.virtualKey) + " into " +
+                              std::to_string(call.window));
+            continue;
+        }
+        if (call.virtualKey == platform::vk::V && ctrl)
+            t.box += clipboard;
+        if (call.virtualKey == platform::vk::Return) {
+            t.comments.push_back(t.box);
+            t.box.clear();
+        }
+    }
+    return t;
+}
+
+class SendStepsTest : public DeliveryFixture {
+protected:
+    void SetUp() override {
+        DeliveryFixture::SetUp();
+        platform.addWindow(kOwn, u"Lumicue");
+        chooseTarget();
+        main().Timer1.setInterval(100);
+        ui().CheckBoxPre->setChecked(false);
+        ui().CheckBoxTAB->setChecked(true); // every step of a send takes place
+        main().InfoText1 = QStringLiteral("案内");
+        ui().EditKao->setText(QStringLiteral("(^^)"));
+    }
+
+    // The ticks and the sends' steps in time order until `until`; `check` runs after each.
+    void runUntil(std::int64_t until, const std::function<bool()>& stopWhen = {}) {
+        for (;;) {
+            if (!main().Timer1.isActive())
+                nextTick_ = -1;
+            else if (nextTick_ < 0)
+                nextTick_ = platform.monotonicMs() + main().Timer1.interval();
+            const auto step = main().sender().nextStepAt();
+            std::int64_t at = until;
+            bool isStep = false, isTick = false;
+            if (step && *step <= at) {
+                at = *step;
+                isStep = true;
+            }
+            if (nextTick_ >= 0 && nextTick_ < at) {
+                at = nextTick_;
+                isStep = false;
+                isTick = true;
+            }
+            if (at > platform.monotonicMs())
+                platform.advance(at - platform.monotonicMs());
+            if (isStep) {
+                main().sender().runNextStep();
+            } else if (isTick) {
+                nextTick_ = -1;
+                main().Timer1Timer();
+            } else {
+                return;
+            }
+            // Whenever playback is set, the clock goes on.
+            if (main().Clock.running && !main().Timer1.isActive())
+                ++frozen_;
+            if (stopWhen && stopWhen())
+                return;
+        }
+    }
+
+    std::int64_t nextTick_ = -1;
+    int frozen_ = 0;
+};
+
+CueRow cue(const char* time, const char* text) {
+    CueRow r;
+    r.time = QString::fromUtf8(time);
+    r.text = QString::fromUtf8(text);
+    return r;
+}
+
+TEST_F(SendStepsTest, CommandsAtEveryStepOfAClockSend) {
+    using P = InjectionPhase;
+    const std::pair<const char*, P> steps[] = {
+        {"before the raise", P::Start},
+        {"before Ctrl", P::BeforeCtrl},
+        {"between V and TAB", P::BeforeTab},
+        {"before Enter", P::BeforeEnter},
+    };
+    struct Command {
+        const char* name;
+        bool clickOnLumicue; // the click brings Lumicue's window to the front
+        std::function<void()> run;
+        std::vector<const char*> comments;
+        bool clockRuns = true;
+    };
+    QMenu* menu = main().popupMenu();
+    const Command commands[] = {
+        {"開始 on row 0",
+         true,
+         [&] {
+             main().SelectRow(0);
+             main().ButtonStartClick();
+         },
+         {"aaa", "aaa.", "bbb", "ddd"}},
+        {"開始 on no row",
+         true,
+         [&] {
+             main().SelectRow(-1);
+             main().ButtonStartClick();
+         },
+         {"aaa", "aaa.", "bbb", "ddd"}},
+        {"開始 on an untimed row",
+         true,
+         [&] {
+             main().SelectRow(2);
+             main().ButtonStartClick();
+         },
+         {"aaa", "aaa.", "bbb", "ddd"}},
+        {"stop", true, [&] { main().PanelTimeClick(); }, {"aaa"}, false},
+        {"遅らせる", true, [&] { main().Btn_SlowClick(); }, {"aaa", "bbb", "ddd"}},
+        {"早める", true, [&] { main().Btn_FastClick(); }, {"aaa", "bbb", "ddd"}},
+        {"テンポダウン", true, [&] { main().Btn_TempoDownClick(); }, {"aaa", "bbb", "ddd"}},
+        {"テンポアップ", true, [&] { main().Btn_TempoUpClick(); }, {"aaa", "bbb", "ddd"}},
+        {"tab change", true, [&] { ui().PageControl1->setCurrentIndex(2); }, {"aaa", "bbb", "ddd"}},
+        {"menu open",
+         false,
+         [&] {
+             menu->popup(QPoint(10, 10));
+             platform.keyboardHeldElsewhere = true;
+         },
+         {"aaa", "bbb", "ddd"}},
+        // The press sends the row selected then (bbb, as the clock moved on to it); the clock's
+        // own bbb then follows with the repeat dot.
+        {"ワンタッチ", true, [&] { main().Btn_OneClick(); }, {"aaa", "bbb", "bbb.", "ddd"}},
+        {"カウント", true, [&] { main().Btn_CountClick(); }, {"aaa", "1", "bbb", "ddd"}},
+        {"phrase", true, [&] { main().ButtonSendKaoClick(); }, {"aaa", "(^^)", "bbb", "ddd"}},
+        {"guidance", true, [&] { main().Btn_AnClick(); }, {"aaa", "案内", "bbb", "ddd"}},
+    };
+    // Our menu gives the keyboard back as it closes.
+    QObject::connect(menu, &QMenu::aboutToHide, [&] { platform.keyboardHeldElsewhere = false; });
+
+    for (const Command& command : commands) {
+        for (const auto& [stepName, phase] : steps) {
+            SCOPED_TRACE(std::string(command.name) + " " + stepName);
+            // A fresh start: counting, then "開始" on row 0 at 00:00.50.
+            if (main().Timer1.isActive())
+                main().PanelTimeClick();
+            sends.settle();
+            main().PanelOutAcknowledge();
+            ui().LECopy->clear();
+            ui().EditKao->setText(QStringLiteral("(^^)"));
+            ui().EditCount->clear();
+            main().cueList().resetRows({cue("00:01.00", "aaa"), cue("00:02.00", "bbb"),
+                                        cue("", "ccc"), cue("00:03.00", "ddd"),
+                                        cue("00:30.00", "eee")});
+            platform.foreground = kOwn;
+            platform.keyboardHeldElsewhere = false;
+            platform.clearCalls();
+            frozen_ = 0;
+            nextTick_ = -1;
+            main().PanelTimeClick();
+            runUntil(platform.monotonicMs() + 500);
+            main().SelectRow(0);
+            main().ButtonStartClick();
+
+            // Up to the step of aaa's send.
+            const std::int64_t start = platform.monotonicMs();
+            runUntil(start + 3'000, [&] {
+                if (main().sender().phase() != phase)
+                    return false;
+                const std::size_t texts = platform.callsOfKind("clipboard").size();
+                return phase == P::Start ? ui().LECopy->text() == "aaa" && texts == 0 : texts == 1;
+            });
+            ASSERT_EQ(main().sender().phase(), phase);
+            if (command.clickOnLumicue)
+                platform.foreground = kOwn;
+            command.run();
+            runUntil(start + 6'000);
+            sends.settle();
+
+            const TargetBox target = replay(platform, kTarget);
+            std::vector<QString> expected;
+            for (const char* c : command.comments)
+                expected.push_back(QString::fromUtf8(c));
+            EXPECT_EQ(target.comments, expected);
+            EXPECT_TRUE(target.box.isEmpty()) << "left unsubmitted: " << target.box.toStdString();
+            EXPECT_TRUE(target.stray.empty()) << target.stray.front();
+            EXPECT_EQ(frozen_, 0) << "playback set with the clock off";
+            EXPECT_EQ(main().Clock.running, command.clockRuns);
+            EXPECT_EQ(main().Timer1.isActive(), command.clockRuns);
+            EXPECT_FALSE(menu->isVisible());
+            EXPECT_EQ(main().sender().missedLines(), 0);
+            EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+            dialogs.errors.clear();
+        }
+    }
+}
+
+// A clock line the target never got: its row turns red with "未送信" until it is sent by hand.
+TEST_F(SendStepsTest, MissedRowStaysMarkedUntilSentByHand) {
+    main().cueList().resetRows(
+        {cue("00:01.00", "aaa"), cue("00:02.00", "bbb"), cue("00:30.00", "ccc")});
+    main().PanelTimeClick();
+    main().SelectRow(0);
+    main().ButtonStartClick();
+    platform.foregroundSwitchAllowed = false; // another program keeps the front
+    runUntil(platform.monotonicMs() + 1'500, [&] { return main().cueList().row(0).missed; });
+    ASSERT_TRUE(main().cueList().row(0).missed);
+    const QModelIndex index = main().cueList().index(0, CueListModel::ColText);
+    EXPECT_EQ(index.data(Qt::ForegroundRole).value<QBrush>().color(), QColor(255, 0, 0));
+    EXPECT_EQ(index.data(Qt::ToolTipRole).toString(), QStringLiteral("未送信"));
+    EXPECT_EQ(ui().PanelOut->text(), QStringLiteral("出力 ×1"));
+
+    platform.foregroundSwitchAllowed = true;
+    runUntil(platform.monotonicMs() + 3'000);
+    sends.settle();
+    EXPECT_FALSE(main().cueList().row(1).missed);
+    EXPECT_TRUE(main().cueList().row(0).missed) << "a later good line does not clear it";
+
+    // Sent by hand: the mark goes; the count on the panels stays until acknowledged.
+    main().SelectRow(0);
+    main().Btn_OneClick();
+    sends.settle();
+    EXPECT_FALSE(main().cueList().row(0).missed);
+    EXPECT_EQ(ui().PanelOut->text(), QStringLiteral("出力 ×1"));
+    emit ui().PanelOut->rightClicked();
+    EXPECT_EQ(ui().PanelOut->text(), QStringLiteral("出力"));
+}
+
+} // namespace

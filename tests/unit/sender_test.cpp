@@ -1,0 +1,123 @@
+#include "delivery/sender.h"
+#include "platform/fake/fake_platform.h"
+
+#include <gtest/gtest.h>
+
+using namespace lumicue;
+using platform::FakePlatform;
+
+namespace {
+
+constexpr platform::WindowHandle kTarget = 7;
+constexpr platform::WindowHandle kOther = 3;
+
+class SenderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fake.addWindow(kOther, u"terminal");
+        fake.addWindow(kTarget, u"SHOWROOM");
+        fake.foreground = kOther;
+        sender.setManualStepping(true);
+        InjectionHooks hooks;
+        hooks.enterChecked = [] { return true; };
+        sender.setHooks(hooks);
+    }
+
+    // Runs the steps on virtual time, noting what happened between them.
+    void settle() {
+        while (const auto at = sender.nextStepAt()) {
+            if (*at > fake.monotonicMs())
+                fake.advance(*at - fake.monotonicMs());
+            sender.runNextStep();
+        }
+    }
+
+    SendJob job(const char* text, bool clock = false) {
+        SendJob j;
+        j.text = QString::fromUtf8(text);
+        j.target = kTarget;
+        j.waits = clock ? kSendTextTimeWaits : kSendTextWaits;
+        j.starting = [this, text] { log.push_back(std::string("start ") + text); };
+        j.finished = [this, text](const InjectionResult& r) {
+            log.push_back(std::string(r.delivered() ? "sent " : "missed ") + text);
+        };
+        return j;
+    }
+
+    FakePlatform fake;
+    Sender sender{fake};
+    std::vector<std::string> log;
+};
+
+TEST_F(SenderTest, JobsRunOneAtATimeInPressOrder) {
+    sender.enqueue(job("clock", true));
+    sender.enqueue(job("one-touch"));
+    EXPECT_TRUE(fake.calls().empty()) << "nothing runs inside the press";
+    EXPECT_EQ(sender.phase(), InjectionPhase::Start);
+    EXPECT_EQ(sender.waiting(), 2u);
+
+    // Pressed while the first send is between V and TAB.
+    sender.runNextStep();
+    sender.runNextStep();
+    sender.runNextStep();
+    EXPECT_EQ(sender.phase(), InjectionPhase::VUp);
+    sender.enqueue(job("count"));
+    settle();
+
+    EXPECT_EQ(log, (std::vector<std::string>{"start clock", "sent clock", "start one-touch",
+                                             "sent one-touch", "start count", "sent count"}));
+    // Each clipboard text is followed by its own whole chord and Enter before the next text.
+    std::string order;
+    for (const auto& call : fake.calls()) {
+        if (call.kind == "clipboard")
+            order += "|" + QString::fromStdU16String(call.text).toStdString();
+        else if (call.kind == "key")
+            order += " " + std::to_string(call.virtualKey) + (call.release ? "^" : "v");
+    }
+    const std::string whole = " 17v 86v 86^ 17^ 13v 13^";
+    EXPECT_EQ(order, "|clock" + whole + "|one-touch" + whole + "|count" + whole);
+    EXPECT_FALSE(sender.busy());
+    EXPECT_EQ(sender.phase(), InjectionPhase::Done);
+}
+
+TEST_F(SenderTest, AMissDoesNotHoldUpTheJobsBehindIt) {
+    fake.closeWindow(kTarget);
+    sender.enqueue(job("lost", true));
+    SendJob next = job("next");
+    next.target = 0; // no target: whatever is in front
+    sender.enqueue(next);
+    // A report that queues another send (the next line) still keeps the order.
+    bool armedBeforeReport = false;
+    SendJob first = job("first", true);
+    first.finished = [&](const InjectionResult&) {
+        armedBeforeReport = sender.nextStepAt().has_value();
+        log.push_back("missed first");
+    };
+    sender.enqueue(std::move(first));
+    sender.enqueue(job("last"));
+    settle();
+    EXPECT_TRUE(armedBeforeReport);
+    EXPECT_EQ(log, (std::vector<std::string>{"start lost", "missed lost", "start next", "sent next",
+                                             "start first", "missed first", "start last",
+                                             "missed last"}));
+}
+
+TEST_F(SenderTest, DeliveryStateBelongsToTheSender) {
+    EXPECT_EQ(sender.target(), 0u);
+    EXPECT_FALSE(sender.outputOn());
+    sender.setOutputOn(true);
+    EXPECT_FALSE(sender.outputOn()) << "no output without a target";
+    sender.setTarget(kTarget, {4100, u"Chromium"});
+    EXPECT_TRUE(sender.outputOn());
+    EXPECT_EQ(sender.targetIdentity(), (platform::WindowIdentity{4100, u"Chromium"}));
+    sender.noteMissedLine();
+    sender.noteMissedLine();
+    sender.dropTarget();
+    EXPECT_FALSE(sender.outputOn());
+    EXPECT_EQ(sender.targetIdentity(), platform::WindowIdentity{});
+    EXPECT_EQ(sender.missedLines(), 2) << "a miss stays until acknowledged";
+    sender.acknowledgeMissedLines();
+    EXPECT_EQ(sender.missedLines(), 0);
+}
+
+} // namespace
