@@ -115,6 +115,8 @@ TEST_F(GuiDeliveryWin32, OneTouchDeliversIntoTheEditAndNothingOnceTheTargetIsGon
         ui().Btn_One->click();
         expected += line;
         waitUntil([&] { return target.editText() == expected; });
+        // The send ends after the last key is up; only then is "ワンタッチ" enabled again.
+        waitUntil([] { return !FormMain->sender().busy(); });
         EXPECT_EQ(QString::fromStdU16String(target.editText()).toStdString(),
                   QString::fromStdU16String(expected).toStdString());
     }

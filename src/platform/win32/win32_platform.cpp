@@ -115,8 +115,9 @@ public:
         // A menu, a drag or a mouse capture of the foreground thread would take the keys.
         GUITHREADINFO info{};
         info.cbSize = sizeof(info);
+        // Without an answer there is nothing against it beyond the foreground check.
         if (!GetGUIThreadInfo(GetWindowThreadProcessId(foreground, nullptr), &info))
-            return false;
+            return true;
         const DWORD busy = GUI_INMENUMODE | GUI_POPUPMENUMODE | GUI_SYSTEMMENUMODE | GUI_INMOVESIZE;
         if (info.flags & busy)
             return false;
