@@ -271,9 +271,12 @@ TEST_F(GuiDelivery, OneTouchDeliversIntoGtkAndXtermTargets) {
         chooseTarget(true);
         ASSERT_EQ(FormMain->sender().target(), target.window);
 
-        // Both rows in turn: the walk moves on to the second row after the first press.
+        // Both rows in turn: the walk moves on to the second row after the first press. The
+        // button stands disabled while its own send runs, so the second press follows it.
         FormMain->SelectRow(0);
         ui().Btn_One->click();
+        waitSendsDone();
+        ASSERT_TRUE(ui().Btn_One->isEnabled());
         ui().Btn_One->click();
         waitSendsDone();
         if (onScreen())
