@@ -1,7 +1,8 @@
 // Sends while the performer's hands and other programs get in the way, through the real X11
 // backend under Xvfb + openbox: another window takes the front between the paste and Enter, a
-// menu holds the keyboard when a clock line comes due. Lumicue's windows stay offscreen; the
-// keyboard grab a menu takes on a real server is played by a small window of the test's own.
+// menu holds the keyboard when a clock line comes due, and a 30-row playback runs while
+// controls are clicked at pseudo-random moments. Lumicue's windows stay offscreen; the keyboard
+// grab a menu takes on a real server is played by a small window of the test's own.
 
 #include "delivery/form_list.h"
 #include "lumicue_on_x.h"
@@ -13,6 +14,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <random>
 #include <xcb/xcb.h>
 
 using namespace lumicue;
@@ -227,6 +229,82 @@ TEST_F(SendPressure, MenuHoldingTheKeyboardWhenAClockLineComesDueGetsNoKey) {
     }
     EXPECT_TRUE(FormMain->Timer1.isActive());
     emit ui().PanelTime->clicked();
+}
+
+TEST_F(SendPressure, ThirtyRowsWhileControlsAreClickedArriveWholeOnceInOrder) {
+    const Target target = startTarget("Lumicue showroom 受信", false);
+    const Target bystander = startTarget("端末 bystander", true);
+    ASSERT_NE(target.window, 0u);
+    ASSERT_NE(bystander.window, 0u);
+    QString script;
+    std::vector<std::string> rows;
+    for (int i = 1; i <= 30; ++i) {
+        script += QStringLiteral("[00:%1.00]row %2\n").arg(i, 2, 10, QChar('0')).arg(i);
+        rows.push_back("row " + std::to_string(i));
+    }
+    prepare(script);
+    ASSERT_EQ(FormMain->cueList().size(), 30);
+    ASSERT_EQ(FormMain->sender().target(), target.window);
+
+    emit ui().PanelTime->clicked();
+    FormMain->SelectRow(0);
+    ui().ButtonStart->click();
+    ASSERT_TRUE(FormMain->Clock.running);
+
+    std::mt19937 random(20261215);
+    std::vector<std::string> counts;
+    int tempoSteps = 0;
+    const auto started = std::chrono::steady_clock::now();
+    while (FormMain->Clock.running && std::chrono::steady_clock::now() - started < 70s) {
+        QTest::qWait(std::uniform_int_distribution<int>(200, 1200)(random));
+        switch (std::uniform_int_distribution<int>(0, 6)(random)) {
+        case 0:
+            if (tempoSteps < 2) {
+                ui().Btn_TempoUp->click();
+                ++tempoSteps;
+            }
+            break;
+        case 1:
+            if (tempoSteps > -2) {
+                ui().Btn_TempoDown->click();
+                --tempoSteps;
+            }
+            break;
+        case 2:
+            ui().Btn_Slow->click();
+            break;
+        case 3:
+            ui().Btn_Fast->click();
+            break;
+        case 4:
+            ui().PageControl1->setCurrentIndex(
+                std::uniform_int_distribution<int>(1, ui().PageControl1->count() - 1)(random));
+            break;
+        case 5:
+            if (counts.size() < 4) {
+                ui().Btn_Count->click();
+                counts.push_back(std::to_string(counts.size() + 1));
+            }
+            break;
+        case 6:
+            ASSERT_TRUE(activate(bystander.window));
+            break;
+        }
+        EXPECT_TRUE(!FormMain->Clock.running || FormMain->Timer1.isActive())
+            << "playback set with the clock off";
+    }
+    ASSERT_FALSE(FormMain->Clock.running) << "playback did not reach the last row";
+    ASSERT_TRUE(waitSendsDone(30'000));
+    QTest::qWait(300);
+
+    std::vector<std::string> lyric, counted;
+    for (const std::string& line : submitted(target.record))
+        (line.rfind("row ", 0) == 0 ? lyric : counted).push_back(line);
+    EXPECT_EQ(lyric, rows);
+    EXPECT_EQ(counted, counts);
+    EXPECT_EQ(recorded(bystander.record), std::vector<std::string>());
+    EXPECT_EQ(FormMain->sender().missedLines(), 0);
+    EXPECT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join(u'\n').toStdString();
 }
 
 } // namespace
