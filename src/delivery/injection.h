@@ -37,6 +37,13 @@ inline constexpr SendWaits kSendTextTimeWaits{200, 100, 200, 100, 100, 100};
 inline constexpr int kFocusRetryMs = 100;
 inline constexpr int kFocusRecoveryMs = 1000;
 
+// A target reads its paste when it gets round to the Ctrl+V, which a busy one does after the
+// send has ended. The next text waits until the paste was read, for at most this long; a
+// text put on the clipboard before would be refused to the late reader, or pasted in its
+// place, and the line would be lost.
+inline constexpr int kPasteReadWaitMs = 2000;
+inline constexpr int kPasteReadRetryMs = 20;
+
 struct InjectionHooks {
     // Read at their own steps, so a change made while the send runs still counts.
     std::function<bool()> tabChecked;
@@ -87,6 +94,8 @@ public:
     InjectionPhase phase() const { return phase_; }
     bool done() const { return phase_ == InjectionPhase::Done; }
     const InjectionResult& result() const { return result_; }
+    // The paste key went down: the target reads the clipboard when it takes that key.
+    bool pasted() const { return pasted_; }
     platform::WindowHandle target() const { return target_; }
 
 private:
@@ -108,6 +117,7 @@ private:
     const InjectionHooks hooks_;
     InjectionPhase phase_ = InjectionPhase::Start;
     InjectionResult result_;
+    bool pasted_ = false;
     // The moment a check point first found the target not ready; cleared when a key went down.
     std::optional<std::int64_t> notReadySince_;
 };

@@ -84,6 +84,8 @@ private:
     std::optional<SendJob> current_;
     std::optional<InjectionSequence> sequence_;
     std::optional<std::int64_t> nextStepAt_;
+    // When the last send's paste went out, while the target has not read it yet.
+    std::optional<std::int64_t> pasteUnreadSince_;
     bool manual_ = false;
     QTimer timer_;
 };

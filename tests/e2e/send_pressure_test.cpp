@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include <QTest>
 
+#include <csignal>
 #include <random>
 #include <xcb/xcb.h>
 
@@ -112,6 +113,7 @@ protected:
     struct Target {
         WindowHandle window = 0;
         std::string record;
+        pid_t pid = 0;
     };
 
     Target startTarget(const char* title, bool recordEdits) {
@@ -120,7 +122,7 @@ protected:
         std::vector<std::string> argv = {LUMICUE_E2E_TARGET, title, t.record};
         if (recordEdits)
             argv.push_back("--edits");
-        session_.launch(argv);
+        t.pid = session_.launch(argv);
         const std::u16string wanted = QString::fromUtf8(title).toStdU16String();
         XSession::waitFor(
             [&] {
@@ -229,6 +231,35 @@ TEST_F(SendPressure, MenuHoldingTheKeyboardWhenAClockLineComesDueGetsNoKey) {
     }
     EXPECT_TRUE(FormMain->Timer1.isActive());
     emit ui().PanelTime->clicked();
+}
+
+// A busy target (a browser tab that stalls) takes its paste late: its Ctrl+V is still queued
+// when the send has ended and the next one begins. The target must still paste its own line.
+TEST_F(SendPressure, TargetTakingThePasteLateStillGetsItsOwnLine) {
+    const Target target = startTarget("Lumicue showroom 受信", false);
+    ASSERT_NE(target.window, 0u);
+    prepare(QStringLiteral("[00:01.00]一行目\n"));
+    ASSERT_EQ(FormMain->sender().target(), target.window);
+
+    ui().EditCount->setText(QStringLiteral("1"));
+    ui().Btn_Count->click();
+    ui().Btn_Count->click();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [] { return FormMain->sender().phase() == InjectionPhase::BeforeV; }, 5000));
+    ASSERT_EQ(kill(target.pid, SIGSTOP), 0);
+    // The first send's keys queue up in the stalled target; give the second send time to begin.
+    (void)QTest::qWaitFor(
+        [] {
+            return FormMain->sender().waiting() == 0 &&
+                   FormMain->sender().phase() != InjectionPhase::Start;
+        },
+        1500);
+    ASSERT_EQ(kill(target.pid, SIGCONT), 0);
+    ASSERT_TRUE(waitSendsDone());
+    (void)QTest::qWaitFor([&] { return submitted(target.record).size() >= 2; }, 5000);
+    QTest::qWait(300);
+    EXPECT_EQ(submitted(target.record), (std::vector<std::string>{"1", "2"}));
+    EXPECT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join(u'\n').toStdString();
 }
 
 TEST_F(SendPressure, ThirtyRowsWhileControlsAreClickedArriveWholeOnceInOrder) {

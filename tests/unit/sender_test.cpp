@@ -102,6 +102,46 @@ TEST_F(SenderTest, AMissDoesNotHoldUpTheJobsBehindIt) {
                                              "missed last"}));
 }
 
+// A busy target reads its paste late; the clipboard keeps that text until it has, so the late
+// reader still gets its own line. One that never reads holds the next line up only so long.
+TEST_F(SenderTest, NextTextWaitsUntilTheLastPasteWasRead) {
+    struct Case {
+        const char* name;
+        std::optional<int> readAfterMs; // after the first send ended; nothing: never
+        int secondTextAfterMs;
+    };
+    const Case cases[] = {
+        {"read during the send", 0, 0},
+        {"read late", 700, 700},
+        {"never read", std::nullopt, kPasteReadWaitMs},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fake.clearCalls();
+        std::optional<std::int64_t> firstEnded;
+        SendJob first = job("first", true);
+        first.starting = [&] { fake.clipboardRead = c.readAfterMs == 0; };
+        first.finished = [&](const InjectionResult&) { firstEnded = fake.monotonicMs(); };
+        sender.enqueue(std::move(first));
+        sender.enqueue(job("second", true));
+        while (const auto at = sender.nextStepAt()) {
+            if (*at > fake.monotonicMs())
+                fake.advance(*at - fake.monotonicMs());
+            if (firstEnded && c.readAfterMs && fake.monotonicMs() >= *firstEnded + *c.readAfterMs)
+                fake.clipboardRead = true;
+            sender.runNextStep();
+        }
+        const auto texts = fake.callsOfKind("clipboard");
+        ASSERT_EQ(texts.size(), 2u);
+        ASSERT_TRUE(firstEnded);
+        EXPECT_EQ(texts[1].text, u"second");
+        EXPECT_GE(texts[1].atMs - *firstEnded, c.secondTextAfterMs);
+        EXPECT_LT(texts[1].atMs - *firstEnded, c.secondTextAfterMs + kPasteReadRetryMs + 1);
+        EXPECT_EQ(fake.callsOfKind("key").size(), 12u) << "both lines go out whole";
+        fake.clipboardRead = true;
+    }
+}
+
 TEST_F(SenderTest, DeliveryStateBelongsToTheSender) {
     EXPECT_EQ(sender.target(), 0u);
     EXPECT_FALSE(sender.outputOn());

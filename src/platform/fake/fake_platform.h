@@ -34,6 +34,7 @@ public:
     void comeBack(WindowHandle window) override;
     bool keyboardFreeFor(WindowHandle window) override;
     std::optional<std::u16string> setClipboardText(const std::u16string& text) override;
+    bool clipboardTaken() override { return clipboardRead; }
     void keyEvent(std::uint8_t virtualKey, bool release) override;
     void sleep(int milliseconds) override;
     std::int64_t monotonicMs() override;
@@ -60,6 +61,8 @@ public:
     // When set, setClipboardText fails with this reason.
     std::optional<std::u16string> clipboardError;
     std::u16string clipboard;
+    // False plays a target that has not read its paste yet.
+    bool clipboardRead = true;
     std::u16string user = u"tester";
     std::u16string path = u"/opt/lumicue/lumicue";
     VersionInfo version{u"Lumicue", u"2.0.35.0", u"Copyright (C) 2026 The Lumicue developers"};

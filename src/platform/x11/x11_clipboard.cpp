@@ -103,6 +103,11 @@ std::optional<std::u16string> ClipboardOwner::claimPrimary() {
     return request(XCB_ATOM_PRIMARY, nullptr);
 }
 
+bool ClipboardOwner::taken() {
+    std::lock_guard lock(mutex_);
+    return taken_;
+}
+
 ClipboardOwner::Held* ClipboardOwner::held(std::uint32_t selection) {
     if (selection == clipboard_.selection)
         return &clipboard_;
@@ -206,6 +211,7 @@ void ClipboardOwner::takeOwnership(std::uint32_t time) {
         if (pendingHasText_) {
             utf8_ = std::move(pendingUtf8_);
             latin1_ = std::move(pendingLatin1_);
+            taken_ = false;
         }
         answerError_.reset();
     } else {
@@ -245,12 +251,12 @@ void ClipboardOwner::serve(const xcb_selection_request_event_t& request) {
             const xcb_atom_t type = t == atoms_.textPlainUtf8 ? t : atoms_.utf8String;
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property,
                                 type, 8, static_cast<std::uint32_t>(utf8_.size()), utf8_.data());
-            answered = true;
+            answered = taken_ = true;
         } else if (t == XCB_ATOM_STRING && latin1_) {
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property,
                                 XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1_->size()),
                                 latin1_->data());
-            answered = true;
+            answered = taken_ = true;
         }
     }
 

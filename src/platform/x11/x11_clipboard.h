@@ -28,6 +28,8 @@ public:
     std::optional<std::u16string> setText(const std::u16string& text);
     // Takes PRIMARY too, with the text last set, for a window that pastes from it.
     std::optional<std::u16string> claimPrimary();
+    // A window has fetched the text set last (through either selection).
+    bool taken();
 
 private:
     struct Atoms {
@@ -69,6 +71,7 @@ private:
     std::optional<std::string> pendingLatin1_;
     Held clipboard_, primary_;
     std::string utf8_;
+    bool taken_ = false;
     std::optional<std::string> latin1_; // nothing when the text is not all Latin-1
 };
 
