@@ -71,7 +71,7 @@ public:
 private:
     void arm(int waitMs);
     void runStep();
-    void finishCurrent(const InjectionResult& result);
+    void finishCurrent(InjectionResult result);
 
     platform::Platform& plat;
     platform::WindowHandle target_ = 0;
