@@ -225,11 +225,25 @@ void TFormMain::Btn_CopyClick() {
                                            ui->CheckBoxCountChar->isChecked()};
     const QString text = lumicue::composeCopyText(cueModel.field(current, 1), options);
     ui->LECopy->setText(text);
+    const int next = current + 1 < cueModel.size() ? current + 1 : 0;
+    if (Sender1->clipboardInUse()) {
+        // A line on its way holds the clipboard: the copy waits its turn behind it.
+        lumicue::SendJob job;
+        job.text = text;
+        job.clipboardOnly = true;
+        job.finished = [this](const lumicue::InjectionResult& result) {
+            if (!result.delivered())
+                dlg.showError(this, result.reason);
+        };
+        Sender1->enqueue(std::move(job));
+        SelectRow(next);
+        return;
+    }
     if (const auto error = plat.setClipboardText(text.toStdU16String())) {
         dlg.showError(this, QString::fromStdU16String(*error));
         return;
     }
-    SelectRow(current + 1 < cueModel.size() ? current + 1 : 0);
+    SelectRow(next);
 }
 
 void TFormMain::Btn_CountClick() {

@@ -1,6 +1,6 @@
 #pragma once
-// The one sender: every send (clock line, one-touch, counter, guidance, phrase) is a job with its
-// own text, target and waits, handled one at a time in press order. Each step of a send runs
+// The one sender: every send (clock line, one-touch, counter, guidance, phrase, copy) is a job with
+// its own text, target and waits, handled one at a time in press order. Each step of a send runs
 // from a timer on the event loop, so the window stays alive between the steps and no command
 // ever runs inside a send. The sender also owns the delivery state: the target and its
 // identity, the output switch and the count of missed clock lines.
@@ -24,6 +24,8 @@ struct SendJob {
     platform::WindowIdentity identity;
     SendWaits waits = kSendTextWaits;
     bool fromClock = false;
+    // Only puts the text on the clipboard ("コピー"): no target, no keys.
+    bool clipboardOnly = false;
     // Runs just before the first step (the main window steps aside for a manual send).
     std::function<void()> starting;
     // Runs once the send has ended, delivered or not.
@@ -56,6 +58,9 @@ public:
     void enqueue(SendJob job);
     // A send is under way or waiting.
     bool busy() const { return current_.has_value() || !queue_.empty(); }
+    // The clipboard may not be written now: a send has yet to paste its text, or the target
+    // has yet to read the last paste.
+    bool clipboardInUse() const;
     // Jobs waiting behind the current one.
     std::size_t waiting() const { return queue_.size(); }
     // What the next step of the current send does; Start when the next job has not begun yet,

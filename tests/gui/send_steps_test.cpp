@@ -168,6 +168,9 @@ TEST_F(SendStepsTest, CommandsAtEveryStepOfAClockSend) {
         {"カウント", true, [&] { main().Btn_CountClick(); }, {"aaa", "1", "bbb", "ddd"}},
         {"phrase", true, [&] { main().ButtonSendKaoClick(); }, {"aaa", "(^^)", "bbb", "ddd"}},
         {"guidance", true, [&] { main().Btn_AnClick(); }, {"aaa", "案内", "bbb", "ddd"}},
+        // Only the clipboard: it must not take the place of the line on its way. It copies bbb
+        // (selected then), so the clock's bbb follows with the repeat dot.
+        {"コピー", true, [&] { main().Btn_CopyClick(); }, {"aaa", "bbb.", "ddd"}},
     };
     // Our menu gives the keyboard back as it closes.
     QObject::connect(menu, &QMenu::aboutToHide, [&] { platform.keyboardHeldElsewhere = false; });

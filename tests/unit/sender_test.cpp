@@ -80,6 +80,38 @@ TEST_F(SenderTest, JobsRunOneAtATimeInPressOrder) {
     EXPECT_EQ(sender.phase(), InjectionPhase::Done);
 }
 
+// "コピー" only writes the clipboard; pressed while a line is on its way, it must not take that
+// line's place in the paste, nor the place of a paste the target has yet to read.
+TEST_F(SenderTest, ClipboardOnlyJobWaitsForTheLineOnItsWay) {
+    EXPECT_FALSE(sender.clipboardInUse());
+    sender.enqueue(job("line"));
+    sender.runNextStep(); // the line's text is on the clipboard, Ctrl+V still to come
+    EXPECT_TRUE(sender.clipboardInUse());
+    SendJob copy = job("copy");
+    copy.clipboardOnly = true;
+    copy.starting = nullptr;
+    sender.enqueue(copy);
+    settle();
+    std::string order;
+    for (const auto& call : fake.calls()) {
+        if (call.kind == "clipboard")
+            order += "|" + QString::fromStdU16String(call.text).toStdString();
+        else if (call.kind == "key")
+            order += " " + std::to_string(call.virtualKey) + (call.release ? "^" : "v");
+    }
+    // The line's whole chord and Enter, then the copy, with no key of its own.
+    EXPECT_EQ(order, "|line 17v 86v 86^ 17^ 13v 13^|copy");
+    EXPECT_EQ(log, (std::vector<std::string>{"start line", "sent line", "sent copy"}));
+
+    // A target that has not read its paste yet keeps the clipboard for the wait's length.
+    fake.clipboardRead = false;
+    sender.enqueue(job("late"));
+    settle();
+    EXPECT_TRUE(sender.clipboardInUse());
+    fake.advance(kPasteReadWaitMs);
+    EXPECT_FALSE(sender.clipboardInUse());
+}
+
 TEST_F(SenderTest, AMissDoesNotHoldUpTheJobsBehindIt) {
     fake.closeWindow(kTarget);
     sender.enqueue(job("lost", true));
