@@ -148,6 +148,9 @@ std::variant<QByteArray, ReadError> readRegularFile(const QString& path, qint64 
     if (!file.open(QIODevice::ReadOnly))
         return ReadError{
             QStringLiteral("ファイルを開けません: %1\n%2").arg(path, file.errorString())};
+    // A device or pipe ("NUL", "\\.\pipe\...") opens like a file: what it is shows only now.
+    if (file.isSequential())
+        return notRegular;
     if (file.size() > maxBytes)
         return tooBig(file.size());
 #else

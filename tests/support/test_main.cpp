@@ -11,9 +11,11 @@ using TestApp = QCoreApplication;
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+#ifndef LUMICUE_TEST_ON_SCREEN
     // Tests never need a display; listing them for CTest must not either.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+#endif
     TestApp app(argc, argv);
     return RUN_ALL_TESTS();
 }

@@ -1,5 +1,6 @@
 #include "cues/cue_list_model.h"
 #include "cues/cue_row.h"
+#include "support/wine.h"
 
 #include <QBrush>
 #include <QColor>
@@ -39,8 +40,6 @@ TEST(CueRowTest, RecomputeCountsAndLimitMark) {
         // The ideographic space is not a blank here; import replaces it before.
         {"\u3000ab\u3000", 45, "\u3000ab\u3000", "4", "6"},
         {"a b", 45, "a b", "3", "3"},
-        // Outside the BMP: two code units, one unmappable byte.
-        {"\U0001F600", 1, "\U0001F600", "×2", "1"},
     };
     for (const Case& c : cases) {
         CueRow row;
@@ -56,6 +55,18 @@ TEST(CueRowTest, RecomputeCountsAndLimitMark) {
         EXPECT_EQ(row.time, "00:01.00");
         EXPECT_EQ(row.mode, kDisplayMode);
     }
+}
+
+// Outside the BMP: two code units against the limit, one unmappable byte.
+TEST(CueRowTest, CharacterOutsideTheBmpCountsTwoUnitsAndOneByte) {
+    if (lumicue::testing::runningUnderWine())
+        GTEST_SKIP() << "Wine writes a default byte for each half of a surrogate pair";
+    CueRow row;
+    row.text = "\U0001F600";
+    int countIndex = 1;
+    recomputeRow(row, 1, countIndex);
+    EXPECT_EQ(row.charCount, "×2");
+    EXPECT_EQ(row.byteCount, "1");
 }
 
 TEST(CueRowTest, LineLimitFromText) {

@@ -18,6 +18,12 @@ QByteArray utf16le(const QString& text) {
     return out;
 }
 
+// A file without a byte-order mark is in the system's ANSI code page (UTF-8 on Linux, 932 on
+// Japanese Windows), as the profile functions read it.
+QByteArray ansi(const QString& text) {
+    return text.toLocal8Bit();
+}
+
 } // namespace
 
 TEST(IniFileTest, ParseProfileInteger) {
@@ -55,31 +61,31 @@ TEST(IniFileTest, ParseProfileInteger) {
 // Every read rule over one file: case, first section wins, comments are no keys, blanks and
 // quotes, numbers and their defaults, booleans.
 TEST(IniFileTest, ReadsAsTheProfileFunctions) {
-    const QByteArray text = "; Top=5 is a comment, not a key\r\n"
-                            "[Form]\r\n"
-                            ";Top=5\r\n"
-                            "Top=12\r\n"
-                            " left = 0x1F \r\n"
-                            "HEIGHT=$10\r\n"
-                            "Width=abc\r\n"
-                            "Neg=-5\r\n"
-                            "Big=2147483648\r\n"
-                            "Empty=\r\n"
-                            "  [copy]  \r\n"
-                            "NEXT=2\r\n"
-                            "Off=0\r\n"
-                            "Word=yes\r\n"
-                            "[TEXT]\r\n"
-                            "INFO1 =  \"  quoted  \"  \r\n"
-                            "INFO2='single'\r\n"
-                            "Mixed=\"mismatched'\r\n"
-                            "Lone=\"\r\n"
-                            "Inner=a \"b\" c\r\n"
-                            "Wide=\xE3\x80\x80\xE5\x85\xA8\xE8\xA7\x92\xE3\x80\x80\r\n"
-                            "Eq=a=b\r\n"
-                            "[Form]\r\n"
-                            "Top=99\r\n"
-                            "Extra=1";
+    const QString text = "; Top=5 is a comment, not a key\r\n"
+                         "[Form]\r\n"
+                         ";Top=5\r\n"
+                         "Top=12\r\n"
+                         " left = 0x1F \r\n"
+                         "HEIGHT=$10\r\n"
+                         "Width=abc\r\n"
+                         "Neg=-5\r\n"
+                         "Big=2147483648\r\n"
+                         "Empty=\r\n"
+                         "  [copy]  \r\n"
+                         "NEXT=2\r\n"
+                         "Off=0\r\n"
+                         "Word=yes\r\n"
+                         "[TEXT]\r\n"
+                         "INFO1 =  \"  quoted  \"  \r\n"
+                         "INFO2='single'\r\n"
+                         "Mixed=\"mismatched'\r\n"
+                         "Lone=\"\r\n"
+                         "Inner=a \"b\" c\r\n"
+                         "Wide=\xE3\x80\x80\xE5\x85\xA8\xE8\xA7\x92\xE3\x80\x80\r\n"
+                         "Eq=a=b\r\n"
+                         "[Form]\r\n"
+                         "Top=99\r\n"
+                         "Extra=1";
     enum Kind { Str, Int, Bool };
     struct Case {
         const char* section;
@@ -113,8 +119,7 @@ TEST(IniFileTest, ReadsAsTheProfileFunctions) {
         {"TEXT", "Eq", Str, "a=b"},
         {"TEXT", "Missing", Str, ""},
     };
-    for (const QByteArray& bytes :
-         {text, utf16le(QString::fromUtf8(text)), QByteArray(text).replace("\r\n", "\n")}) {
+    for (const QByteArray& bytes : {ansi(text), utf16le(text), ansi(text).replace("\r\n", "\n")}) {
         const IniFile ini = IniFile::fromBytes(bytes);
         for (const auto& c : cases) {
             const QString section = QString::fromUtf8(c.section);
@@ -139,7 +144,7 @@ TEST(IniFileTest, ReadsAsTheProfileFunctions) {
 
 TEST(IniFileTest, LongValueIsCutTo2047) {
     const QString value(3000, u'あ');
-    for (const QByteArray& bytes : {("[TEXT]\r\nINFO1=" + value + "\r\n").toUtf8(),
+    for (const QByteArray& bytes : {ansi("[TEXT]\r\nINFO1=" + value + "\r\n"),
                                     utf16le("[TEXT]\r\nINFO1=\"" + value + "\"\r\n")}) {
         const QString read = IniFile::fromBytes(bytes).readString("TEXT", "INFO1", QString());
         EXPECT_EQ(read, value.left(2047));

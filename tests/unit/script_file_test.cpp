@@ -26,6 +26,26 @@ QString scriptPath(const char* name) {
     return testDataPath(QStringLiteral("scripts/") + name);
 }
 
+// A file without a byte-order mark is read in the system's ANSI code page: UTF-8 on Linux,
+// 932 on Japanese Windows.
+enum class AnsiCodePage { Utf8, Cp932, Other };
+AnsiCodePage ansiCodePage() {
+    if (QString::fromLocal8Bit("\xE3\x81\x82") == u"あ")
+        return AnsiCodePage::Utf8;
+    if (QString::fromLocal8Bit("\x82\xA0") == u"あ")
+        return AnsiCodePage::Cp932;
+    return AnsiCodePage::Other;
+}
+
+bool startsWithAMark(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = f.read(3);
+    return head.startsWith("\xEF\xBB\xBF") || head.startsWith("\xFF\xFE") ||
+           head.startsWith("\xFE\xFF");
+}
+
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
@@ -37,7 +57,7 @@ TEST(ScriptFileTest, ReadsEachEncodingOfTheDialogAndTheDrop) {
     struct Case {
         const char* file;
         TextEncoding encoding;
-        QString text;
+        QString text; // as read where the ANSI code page is UTF-8
     };
     const Case cases[] = {
         {"lyrics_utf16le_bom.txt", TextEncoding::Utf16LE, kLyrics},
@@ -46,7 +66,7 @@ TEST(ScriptFileTest, ReadsEachEncodingOfTheDialogAndTheDrop) {
         {"lyrics_utf8.txt", TextEncoding::Utf8, kLyrics},
         {"lyrics_cp932.txt", TextEncoding::ShiftJis, kLyricsFromCp932},
         {"cp932_invalid_bytes.txt", TextEncoding::ShiftJis, "[00:01]あ\uFFFD \uFFFD@い\r\n"},
-        // A drop: the byte-order mark decides, else the ANSI code page (UTF-8 here).
+        // A drop: the byte-order mark decides, else the ANSI code page.
         {"lyrics_utf8_bom.txt", TextEncoding::ByteOrderMark, kLyrics},
         {"lyrics_utf16le_bom.txt", TextEncoding::ByteOrderMark, kLyrics},
         {"lyrics_utf16be_bom.txt", TextEncoding::ByteOrderMark, kLyrics},
@@ -59,10 +79,23 @@ TEST(ScriptFileTest, ReadsEachEncodingOfTheDialogAndTheDrop) {
         {"lyrics_utf8.txt", TextEncoding::ShiftJis,
          "[00:10]縲懷菅縺ｮ螢ｰ竏停蔵\r\n(00:12.50)\uFFFDｽｱ\uFFFDｽｲ\uFFFDｽｳ 陦ｨ遉ｺ\r\n\r\nplain\r\n"},
     };
+    const AnsiCodePage ansi = ansiCodePage();
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
         const auto result = readScriptFile(scriptPath(c.file), c.encoding);
-        ASSERT_TRUE(std::holds_alternative<QString>(result)) << c.file;
-        EXPECT_EQ(std::get<QString>(result), c.text) << c.file;
+        ASSERT_TRUE(std::holds_alternative<QString>(result));
+        QString expected = c.text;
+        const bool unmarked =
+            c.encoding == TextEncoding::ByteOrderMark && !startsWithAMark(scriptPath(c.file));
+        if (unmarked && ansi == AnsiCodePage::Cp932) {
+            // As if code page 932 had been chosen in the dialog.
+            const auto asCp932 = readScriptFile(scriptPath(c.file), TextEncoding::ShiftJis);
+            ASSERT_TRUE(std::holds_alternative<QString>(asCp932));
+            expected = std::get<QString>(asCp932);
+        } else if (unmarked && ansi == AnsiCodePage::Other) {
+            continue; // no expectation for other code pages
+        }
+        EXPECT_EQ(std::get<QString>(result), expected);
     }
 }
 
@@ -114,7 +147,11 @@ TEST(ScriptFileTest, BadInputGivesAClearError) {
     const Case cases[] = {
         {dir.filePath("missing.txt"), TextEncoding::Utf16LE, "ファイルを開けません"},
         {dir.path(), TextEncoding::Utf8, "フォルダー"},
+#ifdef _WIN32
+        {"\\\\.\\NUL", TextEncoding::ShiftJis, "通常のファイルではない"},
+#else
         {"/dev/zero", TextEncoding::ShiftJis, "通常のファイルではない"},
+#endif
         {scriptPath("utf8_invalid.txt"), TextEncoding::Utf8, "UTF-8"},
         {scriptPath("utf8_invalid.txt"), TextEncoding::ByteOrderMarkElseUtf8, "UTF-8"},
         {scriptPath("lyrics_cp932.txt"), TextEncoding::Utf8, "UTF-8"},
@@ -252,8 +289,9 @@ TEST(ScriptFileTest, FileNamesThatAreNotUtf8KeepTheirBytes) {
         const QString name = fileNameFromNative(c.native);
         EXPECT_EQ(fileNameToNative(name), c.native);
         EXPECT_EQ(holdsKeptBytes(name), c.name.isNull());
-        if (!c.name.isNull())
+        if (!c.name.isNull()) {
             EXPECT_EQ(name, c.name);
+        }
     }
     EXPECT_EQ(fileNameFromNative("\xFF\xE6\xAD\x8C\x80").mid(1, 1), "歌");
 }

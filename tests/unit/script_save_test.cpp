@@ -153,6 +153,10 @@ TEST_F(SafeWrite, ReplacesTheFileWithTheWholeScript) {
 }
 
 TEST_F(SafeWrite, FollowsALinkToItsTarget) {
+#ifdef _WIN32
+    GTEST_SKIP() << "QFile::link makes a shell shortcut on Windows, which no file function "
+                    "follows; symbolic links there need privileges users do not have";
+#endif
     const QString link = dir.filePath("link.txt");
     ASSERT_TRUE(QFile::link(target, link));
     ASSERT_EQ(writeScriptFile(link, rows), std::nullopt);

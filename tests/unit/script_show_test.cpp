@@ -2,6 +2,7 @@
 
 #include "support/script_tool_run.h"
 #include "support/test_data.h"
+#include "support/wine.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -25,10 +26,18 @@ QByteArray line(std::initializer_list<const char*> fields) {
     return parts.join('\t') + "\n";
 }
 
-const QByteArray kLyricsRows = line({"00:10.00", "6", "①", "〜君の声−①", "12", ""}) +
-                               line({"00:12.50", "6", "②", "ｱｲｳ 表示", "8", "表示"}) +
-                               line({"", "0", "", "", "0", ""}) +
-                               line({"", "5", "", "plain", "5", ""});
+QByteArray lyricsRows(const char* firstText, const char* firstBytes) {
+    return line({"00:10.00", "6", "①", firstText, firstBytes, ""}) +
+           line({"00:12.50", "6", "②", "ｱｲｳ 表示", "8", "表示"}) +
+           line({"", "0", "", "", "0", ""}) + line({"", "5", "", "plain", "5", ""});
+}
+
+// Windows writes 〜 and − in code page 932 by best fit, two bytes each; Wine's code page 932
+// has no best-fit entries and writes one default byte for each.
+const QByteArray kLyricsRows =
+    lyricsRows("〜君の声−①", lumicue::testing::runningUnderWine() ? "10" : "12");
+// Read from code page 932, they are the full-width forms, two bytes everywhere.
+const QByteArray kLyricsRowsFromCp932 = lyricsRows("～君の声－①", "12");
 
 } // namespace
 
@@ -44,8 +53,7 @@ TEST(ScriptShowTest, PrintsSixFieldsPerRowInEveryEncoding) {
         {{scriptPath("lyrics_utf16be_bom.txt")}, kLyricsRows},
         {{"--encoding", "unicode", scriptPath("lyrics_utf16le.txt")}, kLyricsRows},
         {{"--encoding", "utf8", scriptPath("lyrics_utf8.txt")}, kLyricsRows},
-        {{"--encoding=shift-jis", scriptPath("lyrics_cp932.txt")},
-         QByteArray(kLyricsRows).replace("〜君の声−", "～君の声－")},
+        {{"--encoding=shift-jis", scriptPath("lyrics_cp932.txt")}, kLyricsRowsFromCp932},
         {{"--limit", "5", scriptPath("lyrics_utf8.txt")},
          QByteArray(kLyricsRows)
              .replace("00:10.00\t6", "00:10.00\t×6")

@@ -108,7 +108,8 @@ TEST_F(GuiDeliveryWin32, OneTouchDeliversIntoTheEditAndNothingOnceTheTargetIsGon
     ASSERT_TRUE(ui().Btn_One->isEnabled());
 
     FormMain->SelectRow(0);
-    const std::u16string lines[] = {u"♪① きらめく夜空に〜\r\n", u"♪② 歌声を　届けて\r\n"};
+    // The import turns the ideographic space into a plain one.
+    const std::u16string lines[] = {u"♪① きらめく夜空に〜\r\n", u"♪② 歌声を 届けて\r\n"};
     std::u16string expected;
     for (const std::u16string& line : lines) {
         SCOPED_TRACE(QString::fromStdU16String(line).toStdString());
@@ -162,9 +163,11 @@ TEST_F(GuiDeliveryWin32, JapaneseCaptionsAreDrawnOnScreen) {
     QFile places(qEnvironmentVariable("LUMICUE_CAPTION_PLACES"));
     const bool writePlaces = !places.fileName().isEmpty() && places.open(QIODevice::WriteOnly);
 
-    QAbstractButton* const buttons[] = {ui().Btn_Sel, ui().Btn_Read, ui().Btn_One};
+    // Captions on screen at the start ("ワンタッチ" shows only once a script is ready).
+    QAbstractButton* const buttons[] = {ui().Btn_Sel, ui().Btn_Read, ui().Btn_CopyStart};
     for (QAbstractButton* button : buttons) {
         SCOPED_TRACE(button->text().toStdString());
+        ASSERT_TRUE(button->isVisible());
         const QPoint atFrame = button->mapToGlobal(QPoint(0, 0)) - frame.topLeft();
         const QRect inner = QRect(atFrame, button->size()).adjusted(3, 3, -3, -3);
         const QImage gray = shot.copy(inner).convertToFormat(QImage::Format_Grayscale8);

@@ -78,7 +78,7 @@ run_built 180 "$build/tests/win32/win32_backend_test.exe" || fail "win32_backend
 # 2. Lumicue's windows delivering through the Win32 backend; the screen grab and the caption
 #    places are kept for the packaged program's check below.
 echo "== win32_gui_delivery_test (Wine)"
-QT_QPA_PLATFORM=windows LUMICUE_SCREENSHOT="$(winepath -w "$artifacts/test-window.png")" \
+LUMICUE_SCREENSHOT="$(winepath -w "$artifacts/test-window.png")" \
 LUMICUE_CAPTION_PLACES="$(winepath -w "$work/places.txt")" \
     run_built 300 "$build/tests/win32/win32_gui_delivery_test.exe" --gtest_brief=1 ||
     fail "win32_gui_delivery_test"

@@ -45,38 +45,35 @@ wine_session_start() {
         skip "Wine cannot start: $(tail -n 5 "$work/wineboot.log")"
     wineserver -p >/dev/null 2>&1 || true # one server for every program of the run
 
-    # The Japanese UI fonts Windows has, served by IPA Gothic.
-    local font
-    for font in /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf \
-        /usr/share/fonts/truetype/fonts-japanese-gothic.ttf; do
-        [ -f "$font" ] || continue
-        cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/ipag.ttf"
-        cat >"$work/fonts.reg" <<'EOF'
-REGEDIT4
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\Fonts]
-"IPAGothic (TrueType)"="ipag.ttf"
-
-[HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements]
-"MS UI Gothic"="IPAGothic"
-"MS Gothic"="IPAGothic"
-"MS PGothic"="IPAGothic"
-"Meiryo"="IPAGothic"
-"Meiryo UI"="IPAGothic"
-"Yu Gothic"="IPAGothic"
-"Yu Gothic UI"="IPAGothic"
-
-[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes]
-"MS UI Gothic"="IPAGothic"
-"MS Gothic"="IPAGothic"
-"MS PGothic"="IPAGothic"
-"Meiryo"="IPAGothic"
-"Meiryo UI"="IPAGothic"
-"Yu Gothic"="IPAGothic"
-"Yu Gothic UI"="IPAGothic"
-EOF
-        timeout 120 wine regedit /S "$work/fonts.reg" >/dev/null 2>&1 ||
-            echo "note: could not register the Japanese font for Wine"
-        break
-    done
+    # No crash dialog: a program that fails ends at once instead of waiting for a click.
+    # The Japanese UI fonts Windows has, served by IPA Gothic (as substitutes for GDI and as
+    # Wine's own replacements).
+    local font name key
+    local japanese_ui_fonts=("MS UI Gothic" "MS Gothic" "MS PGothic" "Meiryo" "Meiryo UI"
+        "Yu Gothic" "Yu Gothic UI")
+    {
+        echo "REGEDIT4"
+        echo
+        echo "[HKEY_CURRENT_USER\Software\Wine\WineDbg]"
+        echo '"ShowCrashDialog"=dword:00000000'
+        for font in /usr/share/fonts/opentype/ipafont-gothic/ipag.ttf \
+            /usr/share/fonts/truetype/fonts-japanese-gothic.ttf; do
+            [ -f "$font" ] || continue
+            cp "$font" "$WINEPREFIX/drive_c/windows/Fonts/ipag.ttf"
+            echo
+            echo "[HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\Fonts]"
+            echo '"IPAGothic (TrueType)"="ipag.ttf"'
+            for key in "HKEY_CURRENT_USER\Software\Wine\Fonts\Replacements" \
+                "HKEY_LOCAL_MACHINE\Software\Microsoft\Windows NT\CurrentVersion\FontSubstitutes"; do
+                echo
+                echo "[$key]"
+                for name in "${japanese_ui_fonts[@]}"; do
+                    echo "\"$name\"=\"IPAGothic\""
+                done
+            done
+            break
+        done
+    } >"$work/prefix.reg"
+    timeout 120 wine regedit /S "$work/prefix.reg" >/dev/null 2>&1 ||
+        echo "note: could not write the Wine prefix settings (crash dialog, Japanese font)"
 }

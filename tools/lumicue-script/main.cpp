@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include "cues/native_file_name.h"
+#include "platform/standard_streams.h"
 
 #include <QCoreApplication>
 
@@ -15,6 +16,8 @@ struct Command {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    // The same UTF-8 bytes on every system, so the output compares and pipes alike.
+    lumicue::platform::useBinaryStandardStreams();
 #ifdef Q_OS_WIN
     QStringList args = app.arguments(); // from the UTF-16 command line: exact
     args.removeFirst();
