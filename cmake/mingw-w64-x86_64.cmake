@@ -6,22 +6,13 @@
 # The whole program against the cross-built Qt:
 #   cmake -S . -B build-mingw -G Ninja -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake \
 #         -DLUMICUE_MINGW_QT=$(scripts/build-qt-mingw.sh)
-set(CMAKE_SYSTEM_NAME Windows)
-set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
-set(_mingw_prefix x86_64-w64-mingw32)
-set(CMAKE_C_COMPILER ${_mingw_prefix}-gcc-posix)
-set(CMAKE_CXX_COMPILER ${_mingw_prefix}-g++-posix)
-set(CMAKE_RC_COMPILER ${_mingw_prefix}-windres)
+# The compilers and search rules of the Qt build itself.
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-x86_64-qt.cmake)
 
 set(LUMICUE_MINGW_QT "" CACHE PATH "Install prefix of the MinGW Qt; empty builds without Qt")
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES LUMICUE_MINGW_QT)
-
-set(CMAKE_FIND_ROOT_PATH /usr/${_mingw_prefix} ${LUMICUE_MINGW_QT})
-set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
-set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
-set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+list(APPEND CMAKE_FIND_ROOT_PATH ${LUMICUE_MINGW_QT})
 
 if(LUMICUE_MINGW_QT)
     # moc, rcc and uic come from the host's Qt of the same version.

@@ -4,13 +4,11 @@
 // server too, and the server is asked how the main window stands after the choice and after
 // every send.
 
-#include "delivery/form_list.h"
 #include "lumicue_on_x.h"
 #include "platform/platform.h"
-#include "ui_form_list.h"
+#include "support/delivery_steps.h"
 
 #include <QFile>
-#include <QTableWidget>
 #include <QTest>
 
 #include <filesystem>
@@ -71,16 +69,9 @@ protected:
         return t;
     }
 
-    // "読込" on a UTF-8 file, then the import into the cue list.
     void importScript(const QByteArray& utf8) {
-        const QString path = QString::fromStdString((dir_ / "script.txt").string());
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(utf8);
-        f.close();
-        dialogs_.nextOpenFile = OpenFileChoice{path, 1 /* UTF8 */};
-        ui().Btn_Read->click();
-        ui().Btn_CopyStart->click();
+        lumicue::testing::readAndImportScript(
+            dialogs_, QString::fromStdString((dir_ / "script.txt").string()), utf8);
     }
 
     // "画面": the choice dialog answers by picking the one row offered, or cancels. Returns the
@@ -97,12 +88,7 @@ protected:
                 stateDuringChoice_ = mainWindowState();
                 dialog.hide();
             }
-            QTableWidget* list = FormList->controls().ListView1;
-            for (int i = 0; i < list->rowCount(); ++i) {
-                offered.append(list->item(i, 0)->text());
-                if (pick && list->item(i, 0)->text().contains(QStringLiteral("SHOWROOM")))
-                    list->selectRow(i);
-            }
+            offered = lumicue::testing::offeredCaptions(pick);
             return int(pick ? TFormList::ResultOK : TFormList::ResultCancel);
         };
         ui().Btn_Sel->click();

@@ -3,21 +3,17 @@
 // through the choice dialog, "ワンタッチ" sends, and the EDIT's text is read back.
 
 #include "app/form_main.h"
-#include "delivery/form_list.h"
 #include "glyph_cells.h"
 #include "platform/platform.h"
-#include "support/gui_fixture.h"
-#include "ui_form_list.h"
+#include "support/delivery_steps.h"
 #include "ui_form_main.h"
 #include "win32_target.h"
 
 #include <QAbstractButton>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
-#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -62,28 +58,15 @@ protected:
 
     Ui::TFormMain& ui() { return FormMain->controls(); }
 
-    // "読込" on a UTF-8 file, then the import into the cue list.
     void importScript(const QByteArray& utf8) {
-        const QString path = dir_.filePath(QStringLiteral("script.txt"));
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(utf8);
-        f.close();
-        dialogs_.nextOpenFile = OpenFileChoice{path, 1 /* UTF8 */};
-        ui().Btn_Read->click();
-        ui().Btn_CopyStart->click();
+        lumicue::testing::readAndImportScript(dialogs_, dir_.filePath("script.txt"), utf8);
     }
 
     // "画面": the dialog answers by picking the row whose caption holds SHOWROOM.
     QStringList chooseTarget() {
         QStringList offered;
         dialogs_.onModal = [&offered](QDialog&) {
-            QTableWidget* list = FormList->controls().ListView1;
-            for (int i = 0; i < list->rowCount(); ++i) {
-                offered.append(list->item(i, 0)->text());
-                if (list->item(i, 0)->text().contains(QStringLiteral("SHOWROOM")))
-                    list->selectRow(i);
-            }
+            offered = lumicue::testing::offeredCaptions(true);
             return int(TFormList::ResultOK);
         };
         ui().Btn_Sel->click();

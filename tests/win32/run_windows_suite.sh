@@ -69,22 +69,22 @@ run_built() {
 for exe in "$build"/tests/unit_*_test.exe; do
     [ -f "$exe" ] || continue
     name=$(basename "$exe" .exe)
-    echo "== $name (Wine)"
+    echo "== $name (Wine) [${SECONDS}s]"
     (cd "$src/tests" && run_built 300 "$exe" --gtest_brief=1) || fail "$name"
 done
-echo "== win32_backend_test (Wine)"
+echo "== win32_backend_test (Wine) [${SECONDS}s]"
 run_built 180 "$build/tests/win32/win32_backend_test.exe" || fail "win32_backend_test"
 
 # 2. Lumicue's windows delivering through the Win32 backend; the screen grab and the caption
 #    places are kept for the packaged program's check below.
-echo "== win32_gui_delivery_test (Wine)"
+echo "== win32_gui_delivery_test (Wine) [${SECONDS}s]"
 LUMICUE_SCREENSHOT="$(winepath -w "$artifacts/test-window.png")" \
 LUMICUE_CAPTION_PLACES="$(winepath -w "$work/places.txt")" \
     run_built 300 "$build/tests/win32/win32_gui_delivery_test.exe" --gtest_brief=1 ||
     fail "win32_gui_delivery_test"
 
 # 3. The zip in an empty folder: complete enough to paint its first window.
-echo "== zip: first paint from an empty folder"
+echo "== zip: first paint from an empty folder [${SECONDS}s]"
 unpacked=$work/unpacked
 mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip")
@@ -116,7 +116,7 @@ start_and_close() { # $1: screenshot path or "", $2: caption places or ""
 ini_value() { # section key
     sed -n "/^\[$1\]/,/^\[/p" "$ini" | sed -n "s/^$2=\(.*\)/\1/p" | tr -d '\r' | head -n1
 }
-echo "== zip: settings written at close, read at the next start"
+echo "== zip: settings written at close, read at the next start [${SECONDS}s]"
 start_and_close "$artifacts/lumicue-window.bmp" "$work/places.txt" || fail "the first start and close of lumicue.exe"
 ini=$(find "$app_dir" -maxdepth 1 -iname 'lumicue_*.ini' | head -n1)
 if [ -z "$ini" ]; then
@@ -173,4 +173,4 @@ if [ ${#failures[@]} -gt 0 ]; then
     printf '  %s\n' "${failures[@]}"
     exit 1
 fi
-echo "Windows suite: passed (screenshots in $artifacts)"
+echo "Windows suite: passed in ${SECONDS}s (screenshots in $artifacts)"

@@ -13,6 +13,7 @@
 #include "platform/codepage.h"
 #include "platform/platform.h"
 #include "platform/win32/win32_platform.h"
+#include "support/wine.h"
 #include "win32_target.h"
 
 #include <cstdio>
@@ -443,16 +444,11 @@ void monotonicClockHasMillisecondSteps(Platform& os) {
     CHECK_EQ(smallestStep, std::int64_t{1});
 }
 
-bool runningUnderWine() {
-    HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-    return ntdll && GetProcAddress(ntdll, "wine_get_version");
-}
-
 // Windows writes these two through its best-fit table (0x8160, 0x817C); Wine's table lacks
 // them and writes one "?" each.
 void codePage932BestFitCounts(Platform&) {
     const std::size_t bytes = lumicue::platform::cp932ByteCount(u"〜−");
-    if (runningUnderWine() && bytes != 4)
+    if (lumicue::testing::runningUnderWine() && bytes != 4)
         throw Skip{"Wine has no best-fit entries for U+301C/U+2212 (counted " +
                    std::to_string(bytes) + ")"};
     CHECK_EQ(bytes, std::size_t{4});

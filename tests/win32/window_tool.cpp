@@ -58,7 +58,15 @@ std::vector<std::uint8_t> grab(const RECT& r, const std::wstring& bmpPath) {
     HDC memory = CreateCompatibleDC(screen);
     HBITMAP bitmap = CreateCompatibleBitmap(screen, w, h);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    // Only the part on the screen: under Wine a copy that reaches past the screen's edge (a
+    // window at -4 with its invisible border) copies nothing at all.
+    const RECT desktop{GetSystemMetrics(SM_XVIRTUALSCREEN), GetSystemMetrics(SM_YVIRTUALSCREEN),
+                       GetSystemMetrics(SM_XVIRTUALSCREEN) + GetSystemMetrics(SM_CXVIRTUALSCREEN),
+                       GetSystemMetrics(SM_YVIRTUALSCREEN) + GetSystemMetrics(SM_CYVIRTUALSCREEN)};
+    RECT visible{};
+    if (IntersectRect(&visible, &r, &desktop))
+        BitBlt(memory, visible.left - r.left, visible.top - r.top, visible.right - visible.left,
+               visible.bottom - visible.top, screen, visible.left, visible.top, SRCCOPY);
     SelectObject(memory, old);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
