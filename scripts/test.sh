@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Lumicue and runs every test: unit, GUI (offscreen), end-to-end (Xvfb + openbox),
-# Win32 backend (MinGW + Wine) and the same suites again under ASan/UBSan.
+# Win32 backend (MinGW + Wine), the same suites again under ASan/UBSan, and the whole Windows
+# build under Wine (its Qt is cross-built once into ~/.cache/lumicue: about half an hour).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh test
@@ -29,3 +30,12 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
     -DLUMICUE_FUZZ=ON -DLUMICUE_BUILD_TESTS=OFF -DLUMICUE_BUILD_BENCH=OFF
 cmake --build build-fuzz -j "$jobs" --target fuzzers
 fuzz/run.sh build-fuzz 10
+
+# The Windows build: Qt cross-built once (cached), the program, its zip and its tests under Wine.
+rc=0
+tests/win32/run_windows_suite.sh build-mingw || rc=$?
+if [ $rc -eq 77 ]; then
+    echo "Windows suite SKIPPED (no MinGW, Xvfb or Wine here)"
+elif [ $rc -ne 0 ]; then
+    exit $rc
+fi
