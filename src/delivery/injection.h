@@ -108,6 +108,8 @@ private:
     void release(std::uint8_t key);
     // After Ctrl up (TAB as set) and after TAB up (Enter as set).
     std::optional<int> afterChord();
+    // Presses key and moves to next once the target is ready for it; else retries or gives up.
+    std::optional<int> pressWhenReady(std::uint8_t key, InjectionPhase next, int hold);
     std::optional<int> afterTab();
 
     platform::Platform& plat;

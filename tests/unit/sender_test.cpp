@@ -11,6 +11,18 @@ namespace {
 constexpr platform::WindowHandle kTarget = 7;
 constexpr platform::WindowHandle kOther = 3;
 
+// Each clipboard text as "|text", each key as " code" with v for down and ^ for up.
+std::string clipboardAndKeys(const FakePlatform& fake) {
+    std::string order;
+    for (const auto& call : fake.calls()) {
+        if (call.kind == "clipboard")
+            order += "|" + QString::fromStdU16String(call.text).toStdString();
+        else if (call.kind == "key")
+            order += " " + std::to_string(call.virtualKey) + (call.release ? "^" : "v");
+    }
+    return order;
+}
+
 class SenderTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,13 +79,7 @@ TEST_F(SenderTest, JobsRunOneAtATimeInPressOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"start clock", "sent clock", "start one-touch",
                                              "sent one-touch", "start count", "sent count"}));
     // Each clipboard text is followed by its own whole chord and Enter before the next text.
-    std::string order;
-    for (const auto& call : fake.calls()) {
-        if (call.kind == "clipboard")
-            order += "|" + QString::fromStdU16String(call.text).toStdString();
-        else if (call.kind == "key")
-            order += " " + std::to_string(call.virtualKey) + (call.release ? "^" : "v");
-    }
+    const std::string order = clipboardAndKeys(fake);
     const std::string whole = " 17v 86v 86^ 17^ 13v 13^";
     EXPECT_EQ(order, "|clock" + whole + "|one-touch" + whole + "|count" + whole);
     EXPECT_FALSE(sender.busy());
@@ -92,13 +98,7 @@ TEST_F(SenderTest, ClipboardOnlyJobWaitsForTheLineOnItsWay) {
     copy.starting = nullptr;
     sender.enqueue(copy);
     settle();
-    std::string order;
-    for (const auto& call : fake.calls()) {
-        if (call.kind == "clipboard")
-            order += "|" + QString::fromStdU16String(call.text).toStdString();
-        else if (call.kind == "key")
-            order += " " + std::to_string(call.virtualKey) + (call.release ? "^" : "v");
-    }
+    const std::string order = clipboardAndKeys(fake);
     // The line's whole chord and Enter, then the copy, with no key of its own.
     EXPECT_EQ(order, "|line 17v 86v 86^ 17^ 13v 13^|copy");
     EXPECT_EQ(log, (std::vector<std::string>{"start line", "sent line", "sent copy"}));
