@@ -1,0 +1,92 @@
+#include "delivery/show_state.h"
+
+namespace lumicue {
+
+void ShowState::touch() {
+    ++revision_;
+    emit changed();
+}
+
+void ShowState::setLines(int row, const QString& previous, const QString& current,
+                         const QString& next, bool sent) {
+    // The same line fired twice is still news to the observers (a repeated chorus line).
+    currentRow_ = row;
+    previous_ = previous;
+    current_ = current;
+    next_ = next;
+    currentSent_ = sent;
+    touch();
+}
+
+void ShowState::clearLines() {
+    if (currentRow_ == -1 && current_.isEmpty() && next_.isEmpty() && previous_.isEmpty())
+        return;
+    currentRow_ = -1;
+    previous_.clear();
+    current_.clear();
+    next_.clear();
+    currentSent_ = false;
+    touch();
+}
+
+void ShowState::setPlaying(bool playing) {
+    if (playing_ == playing)
+        return;
+    playing_ = playing;
+    touch();
+}
+
+void ShowState::setClockMs(std::int64_t ms) {
+    if (clockMs_ == ms)
+        return;
+    clockMs_ = ms;
+    emit clockChanged();
+}
+
+void ShowState::setTarget(Target target) {
+    if (target_ == target)
+        return;
+    target_ = target;
+    if (target != Target::Chosen)
+        outputOn_ = false;
+    touch();
+}
+
+void ShowState::setOutputOn(bool on) {
+    on = on && target_ == Target::Chosen;
+    if (outputOn_ == on)
+        return;
+    outputOn_ = on;
+    touch();
+}
+
+void ShowState::addMissedLine(const QString& alarm) {
+    ++missedLines_;
+    if (!alarm.isEmpty())
+        alarm_ = alarm;
+    touch();
+}
+
+void ShowState::acknowledgeMissed() {
+    if (missedLines_ == 0 && alarm_.isEmpty())
+        return;
+    missedLines_ = 0;
+    alarm_.clear();
+    touch();
+}
+
+void ShowState::setAlarm(const QString& alarm) {
+    if (alarm_ == alarm)
+        return;
+    alarm_ = alarm;
+    touch();
+}
+
+void ShowState::setWaitingFor(const QString& what) {
+    if (waitingFor_ == what)
+        return;
+    waitingFor_ = what;
+    touch();
+}
+
+} // namespace lumicue

@@ -1,0 +1,84 @@
+#pragma once
+// What the show is doing now, in one place: the lines around the one last sent or fired, the
+// clock, the target and the lines that did not go out. The sender and the playback clock change
+// it; the display panel, the output panels, the status line and the overlay server observe it
+// through changed(), so none of them keeps a copy of its own.
+
+#include <QObject>
+#include <QString>
+#include <cstdint>
+
+namespace lumicue {
+
+class ShowState : public QObject {
+    Q_OBJECT
+public:
+    enum class Target {
+        None,   // none chosen, or dropped by the performer
+        Chosen, // chosen and still there
+        Lost,   // chosen, then closed or replaced: lines due now are missed
+    };
+
+    explicit ShowState(QObject* parent = nullptr) : QObject(parent) {}
+
+    // The row last sent by hand or fired by the clock (-1 when none) and its neighbours' texts.
+    int currentRow() const { return currentRow_; }
+    const QString& previousLine() const { return previous_; }
+    const QString& currentLine() const { return current_; }
+    const QString& nextLine() const { return next_; }
+    // Whether the line went out to the target or was only shown (output off, display row).
+    bool currentSent() const { return currentSent_; }
+
+    bool playing() const { return playing_; }
+    // The clock's reading in ms; it changes every tick and so has its own signal.
+    std::int64_t clockMs() const { return clockMs_; }
+
+    Target target() const { return target_; }
+    bool outputOn() const { return outputOn_; }
+    // Lines that did not go out since the performer last acknowledged them.
+    int missedLines() const { return missedLines_; }
+    // Plain words for the performer about what went wrong, shown until acknowledged.
+    const QString& alarm() const { return alarm_; }
+    // A send waits for the target (a paste not read yet, keys held): what it waits for.
+    const QString& waitingFor() const { return waitingFor_; }
+
+    // Counts every change; observers that poll compare it.
+    std::uint64_t revision() const { return revision_; }
+
+    void setLines(int row, const QString& previous, const QString& current, const QString& next,
+                  bool sent);
+    // The script was cleared: no line is current.
+    void clearLines();
+    void setPlaying(bool playing);
+    void setClockMs(std::int64_t ms);
+    void setTarget(Target target);
+    void setOutputOn(bool on);
+    void addMissedLine(const QString& alarm);
+    // The performer saw the count and the alarm.
+    void acknowledgeMissed();
+    void setAlarm(const QString& alarm);
+    void setWaitingFor(const QString& what);
+
+signals:
+    void changed();
+    void clockChanged();
+
+private:
+    void touch();
+
+    int currentRow_ = -1;
+    QString previous_;
+    QString current_;
+    QString next_;
+    bool currentSent_ = false;
+    bool playing_ = false;
+    std::int64_t clockMs_ = 0;
+    Target target_ = Target::None;
+    bool outputOn_ = false;
+    int missedLines_ = 0;
+    QString alarm_;
+    QString waitingFor_;
+    std::uint64_t revision_ = 0;
+};
+
+} // namespace lumicue
