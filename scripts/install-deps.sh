@@ -8,6 +8,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     libxcb1-dev libxcb-xtest0-dev
+    libwayland-dev libxkbcommon-dev xkb-data
     fonts-ipafont-gothic
 )
 if [ "$mode" = test ]; then

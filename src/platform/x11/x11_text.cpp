@@ -122,25 +122,6 @@ std::optional<std::string> toLatin1(std::u16string_view text) {
     return out;
 }
 
-PasteChord pasteChordForClass(std::string_view windowClass) {
-    struct Terminal {
-        std::string_view windowClass;
-        PasteChord chord;
-    };
-    // Each checked against the terminal itself: xterm and urxvt paste PRIMARY on Shift+Insert
-    // and have no clipboard chord by default; the others paste CLIPBOARD on Ctrl+Shift+V.
-    static constexpr Terminal terminals[] = {
-        {"XTerm", PasteChord::ShiftInsertPrimary}, {"UXTerm", PasteChord::ShiftInsertPrimary},
-        {"URxvt", PasteChord::ShiftInsertPrimary}, {"Gnome-terminal", PasteChord::ControlShiftV},
-        {"konsole", PasteChord::ControlShiftV},    {"Xfce4-terminal", PasteChord::ControlShiftV},
-        {"Alacritty", PasteChord::ControlShiftV},  {"kitty", PasteChord::ControlShiftV},
-    };
-    for (const Terminal& t : terminals)
-        if (t.windowClass == windowClass)
-            return t.chord;
-    return PasteChord::ControlV;
-}
-
 std::uint32_t keysymForVirtualKey(std::uint8_t virtualKey) {
     switch (virtualKey) {
     case vk::Control:

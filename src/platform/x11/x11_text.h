@@ -1,6 +1,8 @@
 #pragma once
 // Text and key helpers of the X11 backend that need no X server.
 
+#include "platform/paste_chord.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -20,10 +22,9 @@ std::u16string fromLatin1(std::string_view bytes);
 // of every Japanese character would paste as garbage; the requester asks for UTF8_STRING).
 std::optional<std::string> toLatin1(std::u16string_view text);
 
-// How a window pastes, told by the class half of its WM_CLASS: terminals take Ctrl+V as a
-// control character and paste with their own chord; xterm and urxvt paste PRIMARY.
-enum class PasteChord { ControlV, ControlShiftV, ShiftInsertPrimary };
-PasteChord pasteChordForClass(std::string_view windowClass);
+// The paste chords are shared with the Wayland backend.
+using platform::PasteChord;
+using platform::pasteChordForClass;
 
 // The keysyms, in press order, that stand for one virtual key of the Ctrl+V chord when the
 // window in front pastes with the given chord. TAB and Enter are the same for every window.

@@ -1,0 +1,45 @@
+#include "platform/paste_chord.h"
+
+namespace lumicue::platform {
+namespace {
+
+struct Terminal {
+    std::string_view x11Class; // empty: the terminal has no X11 window
+    std::string_view appId;    // empty: the terminal has no native Wayland window
+    PasteChord chord;
+};
+
+// Each checked against the terminal itself: xterm and urxvt paste PRIMARY on Shift+Insert
+// and have no clipboard chord by default; the others paste CLIPBOARD on Ctrl+Shift+V.
+constexpr Terminal terminals[] = {
+    {"XTerm", "", PasteChord::ShiftInsertPrimary},
+    {"UXTerm", "", PasteChord::ShiftInsertPrimary},
+    {"URxvt", "", PasteChord::ShiftInsertPrimary},
+    {"Gnome-terminal", "org.gnome.Terminal", PasteChord::ControlShiftV},
+    {"", "org.gnome.Console", PasteChord::ControlShiftV},
+    {"", "kgx", PasteChord::ControlShiftV},
+    {"konsole", "org.kde.konsole", PasteChord::ControlShiftV},
+    {"Xfce4-terminal", "xfce4-terminal", PasteChord::ControlShiftV},
+    {"Alacritty", "Alacritty", PasteChord::ControlShiftV},
+    {"kitty", "kitty", PasteChord::ControlShiftV},
+    {"", "foot", PasteChord::ControlShiftV},
+    {"", "footclient", PasteChord::ControlShiftV},
+};
+
+} // namespace
+
+PasteChord pasteChordForClass(std::string_view windowClass) {
+    for (const Terminal& t : terminals)
+        if (!t.x11Class.empty() && t.x11Class == windowClass)
+            return t.chord;
+    return PasteChord::ControlV;
+}
+
+PasteChord pasteChordForAppId(std::string_view appId) {
+    for (const Terminal& t : terminals)
+        if (!t.appId.empty() && t.appId == appId)
+            return t.chord;
+    return PasteChord::ControlV;
+}
+
+} // namespace lumicue::platform

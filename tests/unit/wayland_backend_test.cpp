@@ -1,0 +1,230 @@
+// The Wayland backend's decisions that need no compositor: the route from the announced
+// globals, the keys of the paste chord in the user's keymap, the chord by app_id, and which
+// clipboard reads count.
+
+#include "platform/paste_chord.h"
+#include "platform/platform.h"
+#include "platform/wayland/clipboard_reads.h"
+#include "platform/wayland/wayland_keymap.h"
+#include "platform/wayland/wayland_route.h"
+
+#include <gtest/gtest.h>
+
+#include <xkbcommon/xkbcommon-keysyms.h>
+
+#include <string>
+#include <vector>
+
+using namespace lumicue::platform;
+using namespace lumicue::platform::wayland;
+
+namespace {
+
+const std::vector<std::string> kSway = {"wl_compositor",
+                                        "wl_seat",
+                                        "xdg_wm_base",
+                                        "zwlr_foreign_toplevel_manager_v1",
+                                        "zwlr_data_control_manager_v1",
+                                        "zwp_virtual_keyboard_manager_v1",
+                                        "zwlr_layer_shell_v1"};
+const std::vector<std::string> kKwin = {"wl_compositor",
+                                        "wl_seat",
+                                        "xdg_wm_base",
+                                        "org_kde_plasma_window_management",
+                                        "org_kde_kwin_fake_input",
+                                        "zwlr_data_control_manager_v1",
+                                        "org_kde_kwin_keystate"};
+const std::vector<std::string> kMutter = {
+    "wl_compositor", "wl_seat",
+    "xdg_wm_base",   "zwp_primary_selection_device_manager_v1",
+    "gtk_shell1",    "zwp_text_input_manager_v3"};
+
+std::vector<std::string> without(std::vector<std::string> globals, const std::string& name) {
+    std::erase(globals, name);
+    return globals;
+}
+
+std::vector<std::string> with(std::vector<std::string> globals, const std::string& name) {
+    globals.push_back(name);
+    return globals;
+}
+
+} // namespace
+
+TEST(WaylandRoute, ChosenFromTheAnnouncedGlobals) {
+    const Route wlroots{WindowSource::ForeignToplevel, KeySource::VirtualKeyboard};
+    const Route kde{WindowSource::PlasmaWindows, KeySource::FakeInput};
+    struct Case {
+        const char* what;
+        std::vector<std::string> globals;
+        Route route;
+        const char* name;
+    };
+    const Case cases[] = {
+        {"sway", kSway, wlroots, "wlroots"},
+        {"KWin", kKwin, kde, "KDE"},
+        {"mutter offers neither", kMutter, {}, "none"},
+        {"nothing at all", {}, {}, "none"},
+        {"wlroots without data-control",
+         without(kSway, "zwlr_data_control_manager_v1"),
+         {},
+         "none"},
+        {"KWin without data-control", without(kKwin, "zwlr_data_control_manager_v1"), {}, "none"},
+        {"wlroots without a seat", without(kSway, "wl_seat"), {}, "none"},
+        {"windows but no keys", without(kSway, "zwp_virtual_keyboard_manager_v1"), {}, "none"},
+        {"keys but no windows", without(kSway, "zwlr_foreign_toplevel_manager_v1"), {}, "none"},
+        {"KWin whose .desktop entry lacks fake input",
+         without(kKwin, "org_kde_kwin_fake_input"),
+         {},
+         "none"},
+        // A compositor with parts of both uses what it has, wlroots' parts first.
+        {"foreign-toplevel with fake input",
+         with(without(kSway, "zwp_virtual_keyboard_manager_v1"), "org_kde_kwin_fake_input"),
+         {WindowSource::ForeignToplevel, KeySource::FakeInput},
+         "wlroots+KDE"},
+        {"everything",
+         with(with(kSway, "org_kde_plasma_window_management"), "org_kde_kwin_fake_input"), wlroots,
+         "wlroots"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Route route = chooseRoute(c.globals);
+        EXPECT_EQ(route, c.route);
+        EXPECT_EQ(route.complete(), c.route.windows != WindowSource::None);
+        EXPECT_EQ(routeName(route), c.name);
+    }
+}
+
+TEST(WaylandKeymap, ChordKeysAreLookedUpInTheUsersLayout) {
+    // xkb keycodes (evdev + 8): 37 left Ctrl, 50 left Shift, 23 Tab, 36 Return, 55 the key
+    // right of C on a US board, 60 the key right of M (Dvorak's V).
+    struct Case {
+        const char* layout;
+        const char* variant;
+        std::uint32_t keysym;
+        std::uint32_t keycode;
+    };
+    const Case cases[] = {
+        {"us", nullptr, XKB_KEY_v, 55},
+        {"us", nullptr, XKB_KEY_Control_L, 37},
+        {"us", nullptr, XKB_KEY_Shift_L, 50},
+        {"us", nullptr, XKB_KEY_Tab, 23},
+        {"us", nullptr, XKB_KEY_Return, 36},
+        {"us", nullptr, XKB_KEY_V, 55}, // only shifted: the same key
+        {"us", "dvorak", XKB_KEY_v, 60},
+        {"us", "dvorak", XKB_KEY_Control_L, 37},
+        {"fr", nullptr, XKB_KEY_v, 55},
+        {"de", nullptr, XKB_KEY_v, 55},
+        {"jp", nullptr, XKB_KEY_v, 55},
+        {"jp", nullptr, XKB_KEY_Return, 36},
+        {"us", nullptr, XKB_KEY_Greek_alpha, 0}, // not on the board at all
+        {"ru", nullptr, XKB_KEY_v, 0},           // a layout without Latin letters
+        {"ru,us", nullptr, XKB_KEY_v, 55},       // found in the second layout
+        {"us,ru", "dvorak,", XKB_KEY_v, 60},     // the first layout wins
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.layout) + " " + (c.variant ? c.variant : ""));
+        const KeymapPtr keymap = keymapFromNames(c.layout, c.variant);
+        ASSERT_TRUE(keymap) << "xkb-data missing?";
+        EXPECT_EQ(keycodeForKeysym(keymap.get(), 0, c.keysym), c.keycode);
+    }
+}
+
+TEST(WaylandKeymap, ALayoutOtherThanTheFirstIsSearchedFirstWhenActive) {
+    const KeymapPtr keymap = keymapFromNames("us,us", ",dvorak");
+    ASSERT_TRUE(keymap);
+    EXPECT_EQ(keycodeForKeysym(keymap.get(), 0, XKB_KEY_v), 55u);
+    EXPECT_EQ(keycodeForKeysym(keymap.get(), 1, XKB_KEY_v), 60u);
+    EXPECT_EQ(keycodeForKeysym(keymap.get(), 7, XKB_KEY_v), 55u); // no such layout: any
+    EXPECT_EQ(keycodeForKeysym(nullptr, 0, XKB_KEY_v), 0u);
+}
+
+TEST(WaylandKeymap, TheTextACompositorSendsRoundTrips) {
+    // The user's keymap comes as text and is uploaded again as text to the virtual keyboard.
+    const KeymapPtr dvorak = keymapFromNames("us", "dvorak");
+    ASSERT_TRUE(dvorak);
+    const std::string text = keymapText(dvorak.get());
+    const KeymapPtr again = keymapFromText(text);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(keycodeForKeysym(again.get(), 0, XKB_KEY_v), 60u);
+    EXPECT_FALSE(keymapFromText("xkb_keymap { this is no keymap"));
+    EXPECT_FALSE(keymapFromText(""));
+}
+
+TEST(WaylandPasteChord, TerminalsAreToldByAppIdAndShareTheX11Table) {
+    struct Case {
+        const char* appId;
+        PasteChord chord;
+    };
+    const Case cases[] = {
+        {"foot", PasteChord::ControlShiftV},
+        {"footclient", PasteChord::ControlShiftV},
+        {"Alacritty", PasteChord::ControlShiftV},
+        {"kitty", PasteChord::ControlShiftV},
+        {"org.gnome.Console", PasteChord::ControlShiftV},
+        {"org.gnome.Terminal", PasteChord::ControlShiftV},
+        {"org.kde.konsole", PasteChord::ControlShiftV},
+        {"chromium", PasteChord::ControlV},
+        {"firefox", PasteChord::ControlV},
+        {"", PasteChord::ControlV},
+        {"XTerm", PasteChord::ControlV}, // an X11 class is no app_id
+        {"Foot", PasteChord::ControlV},  // app_ids are matched exactly
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pasteChordForAppId(c.appId), c.chord) << c.appId;
+    // The X11 side of the same table is unchanged, and an app_id is no X11 class.
+    EXPECT_EQ(pasteChordForClass("XTerm"), PasteChord::ShiftInsertPrimary);
+    EXPECT_EQ(pasteChordForClass("Alacritty"), PasteChord::ControlShiftV);
+    EXPECT_EQ(pasteChordForClass("foot"), PasteChord::ControlV);
+    EXPECT_EQ(pasteChordForClass(""), PasteChord::ControlV);
+}
+
+TEST(WaylandClipboard, OnlyReadsOfTheLatestSourceCountAfterTheChord) {
+    // A step is one event the compositor passes on; the count and "taken" are checked after
+    // each. A line is delivered when the count grew after the chord.
+    enum Event { NewSource, ReadCurrent, ReadOld, CancelCurrent, CancelOld };
+    struct Case {
+        const char* what;
+        std::vector<Event> events;
+        std::uint64_t count;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"nothing set yet", {}, 0, true},
+        {"set, not read", {NewSource}, 0, false},
+        {"read once by the target", {NewSource, ReadCurrent}, 1, true},
+        {"Chromium reads twice", {NewSource, ReadCurrent, ReadCurrent}, 2, true},
+        {"a late read of the line before", {NewSource, NewSource, ReadOld}, 0, false},
+        {"the old source cancelled", {NewSource, NewSource, CancelOld}, 0, false},
+        {"a clipboard manager took over", {NewSource, CancelCurrent}, 0, true},
+        {"a new line starts again at 0", {NewSource, ReadCurrent, NewSource}, 0, false},
+        {"taken back by a new line", {NewSource, CancelCurrent, NewSource}, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClipboardReads reads;
+        std::uint64_t current = 0, old = 0;
+        for (Event e : c.events) {
+            switch (e) {
+            case NewSource:
+                old = current;
+                current = reads.newSource();
+                break;
+            case ReadCurrent:
+                reads.read(current);
+                break;
+            case ReadOld:
+                reads.read(old);
+                break;
+            case CancelCurrent:
+                reads.cancelled(current);
+                break;
+            case CancelOld:
+                reads.cancelled(old);
+                break;
+            }
+        }
+        EXPECT_EQ(reads.count(), c.count);
+        EXPECT_EQ(reads.taken(), c.taken);
+    }
+}
