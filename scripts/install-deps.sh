@@ -7,6 +7,7 @@ mode=${1:-test}
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
+    qt6-httpserver-dev qt6-websockets-dev
     libxcb1-dev libxcb-xtest0-dev
     libwayland-dev libxkbcommon-dev xkb-data
     fonts-ipafont-gothic
@@ -17,6 +18,7 @@ if [ "$mode" = test ]; then
         xvfb openbox x11-utils xdotool
         xfwm4 kwin-x11 mutter dbus-daemon xterm python3-gi gir1.2-gtk-3.0
         clang libclang-rt-14-dev
+        chromium
         g++-mingw-w64-x86-64 wine locales googletest dpkg-dev perl
     )
 fi

@@ -1,0 +1,30 @@
+#pragma once
+// What the overlay page shows, taken from the show state, and the one message that carries it
+// to the page. The page gets the whole picture every time, so a page that just (re)connected
+// needs nothing else.
+
+#include <QByteArray>
+#include <QString>
+
+namespace lumicue {
+
+class ShowState;
+
+struct OverlayView {
+    QString previous;
+    QString current;
+    QString next;
+    int row = -1;           // the current row, -1 when no line is current
+    bool sent = false;      // the current line went out to the target (else only shown)
+    bool playing = false;   // the playback clock runs
+    bool nextIsEnd = false; // the row after the current one is the end mark
+    bool currentIsEnd = false;
+};
+
+OverlayView overlayViewOf(const ShowState& show);
+
+// One JSON object: {"type":"state","previous":…,"current":…,"next":…,"row":…,"sent":…,
+// "playing":…,"nextIsEnd":…,"currentIsEnd":…}.
+QByteArray overlayMessage(const OverlayView& view);
+
+} // namespace lumicue

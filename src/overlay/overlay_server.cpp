@@ -1,0 +1,299 @@
+#include "overlay/overlay_server.h"
+
+#include "delivery/show_state.h"
+#include "overlay/overlay_message.h"
+
+#include <QAbstractHttpServer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QWebSocket>
+#include <memory>
+
+namespace lumicue {
+
+namespace {
+
+using Status = QHttpServerResponder::StatusCode;
+
+QByteArray resourceBytes(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return file.readAll();
+}
+
+bool hasToken(const QByteArray& headerValue, QByteArrayView token) {
+    for (const QByteArray& part : headerValue.split(','))
+        if (part.trimmed().compare(token, Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+// Counts the open connections of both listening sockets and holds each request to its size.
+class ConnectionBudget : public QObject {
+public:
+    explicit ConnectionBudget(const OverlayLimits& limits) : limits(limits) {}
+
+    // False when the connection is turned away.
+    bool admit(QTcpSocket* socket) {
+        open.removeIf([](const QPointer<QTcpSocket>& s) {
+            return s.isNull() || s->state() == QAbstractSocket::UnconnectedState;
+        });
+        if (open.size() >= limits.maxConnections)
+            return false;
+        open.append(socket);
+        // Connected before the HTTP server's own reader, so this sees every byte before the
+        // server takes it. What arrives until the server answers is one request (or a few
+        // pipelined ones); a client that sends more is cut off. After an upgrade the server
+        // cuts these connections itself, and the WebSocket's own limits take over.
+        auto received = std::make_shared<qint64>(0);
+        connect(socket, &QTcpSocket::readyRead, socket,
+                [socket, received, max = limits.maxRequestBytes] {
+                    *received += socket->bytesAvailable();
+                    if (*received > max)
+                        socket->abort();
+                });
+        connect(socket, &QTcpSocket::bytesWritten, socket, [received] { *received = 0; });
+        return true;
+    }
+
+private:
+    OverlayLimits limits;
+    QList<QPointer<QTcpSocket>> open;
+};
+
+class LoopbackTcpServer : public QTcpServer {
+public:
+    LoopbackTcpServer(ConnectionBudget& budget, QObject* parent)
+        : QTcpServer(parent), budget(budget) {}
+
+protected:
+    void incomingConnection(qintptr descriptor) override {
+        auto* socket = new QTcpSocket(this);
+        if (!socket->setSocketDescriptor(descriptor)) {
+            delete socket;
+            return;
+        }
+        if (!budget.admit(socket)) {
+            socket->abort();
+            delete socket;
+            return;
+        }
+        addPendingConnection(socket);
+    }
+
+private:
+    ConnectionBudget& budget;
+};
+
+} // namespace
+
+class OverlayHttp : public QAbstractHttpServer {
+public:
+    explicit OverlayHttp(OverlayServer& owner)
+        : owner(owner), budget(owner.limits),
+          page(resourceBytes(QStringLiteral(":/overlay/overlay.html"))),
+          script(resourceBytes(QStringLiteral(":/overlay/overlay.js"))),
+          style(resourceBytes(QStringLiteral(":/overlay/overlay.css"))) {}
+
+    ConnectionBudget& connectionBudget() { return budget; }
+
+protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+        const bool upgrade = hasToken(request.value("connection"), "upgrade") &&
+                             hasToken(request.value("upgrade"), "websocket");
+        if (upgrade)
+            return pushChannelAllowed(request);
+        respond(request, socket);
+        return true;
+    }
+
+    // Only a refused push channel request comes here: every other request is answered above.
+    void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        reply(responder, "refused\n", "text/plain", Status::Forbidden);
+    }
+
+private:
+    static void reply(QHttpServerResponder& responder, const QByteArray& body, const char* type,
+                      Status status = Status::Ok) {
+        responder.writeStatusLine(status);
+        responder.writeHeader("Content-Type", type);
+        responder.writeHeader("Content-Length", QByteArray::number(body.size()));
+        responder.writeHeader("Cache-Control", "no-store");
+        responder.writeHeader("X-Content-Type-Options", "nosniff");
+        responder.writeHeader("Referrer-Policy", "no-referrer");
+        responder.writeBody(body);
+    }
+
+    bool hostAllowed(const QHttpServerRequest& request) const {
+        int hosts = 0;
+        for (const auto& header : request.headers())
+            if (header.first.compare("host", Qt::CaseInsensitive) == 0)
+                ++hosts;
+        return hosts == 1 && isOverlayHostAllowed(request.value("host"), owner.port_);
+    }
+
+    bool pushChannelAllowed(const QHttpServerRequest& request) const {
+        return request.method() == QHttpServerRequest::Method::Get &&
+               request.url().path() == QLatin1String("/ws") && hostAllowed(request) &&
+               isOverlayOriginAllowed(request.value("origin"), owner.port_);
+    }
+
+    void respond(const QHttpServerRequest& request, QTcpSocket* socket) {
+        QHttpServerResponder responder = makeResponder(request, socket);
+        if (!hostAllowed(request)) {
+            reply(responder, QByteArray("refused\n"), "text/plain", Status::Forbidden);
+            return;
+        }
+        if (request.method() != QHttpServerRequest::Method::Get) {
+            reply(responder, QByteArray(), "text/plain", Status::MethodNotAllowed);
+            return;
+        }
+        // Exact names only: nothing in the request ever becomes a file path.
+        const QString path = request.url().path();
+        if (path == QLatin1String("/"))
+            reply(responder, page, "text/html; charset=utf-8");
+        else if (path == QLatin1String("/overlay.js"))
+            reply(responder, script, "text/javascript; charset=utf-8");
+        else if (path == QLatin1String("/overlay.css"))
+            reply(responder, style, "text/css; charset=utf-8");
+        else if (path == QLatin1String("/lumicue.css"))
+            reply(responder, userStylesheet(), "text/css; charset=utf-8");
+        else
+            reply(responder, QByteArray("not found\n"), "text/plain", Status::NotFound);
+    }
+
+    // Read at every request, so an edit shows on the page's next load.
+    QByteArray userStylesheet() const {
+        const QFileInfo info(owner.stylesheetPath);
+        if (owner.stylesheetPath.isEmpty() || !info.isFile())
+            return {};
+        if (info.size() > owner.limits.maxStylesheetBytes)
+            return QByteArrayLiteral("/* lumicue.css is too large and was not applied */\n");
+        QFile file(owner.stylesheetPath);
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return file.read(owner.limits.maxStylesheetBytes);
+    }
+
+    OverlayServer& owner;
+    ConnectionBudget budget;
+    const QByteArray page;
+    const QByteArray script;
+    const QByteArray style;
+};
+
+QString overlayPortBusyMessage(int port) {
+    return QStringLiteral("オーバーレイのポート %1 はほかのプログラムが使っています。"
+                          "ほかのポート番号を選ぶか、そのプログラムを終了してください。")
+        .arg(port);
+}
+
+OverlayServer::OverlayServer(const ShowState& show, QString stylesheetPath, QObject* parent,
+                             OverlayLimits limits)
+    : QObject(parent), show(show), stylesheetPath(std::move(stylesheetPath)), limits(limits) {
+    connect(&show, &ShowState::changed, this, &OverlayServer::sendState);
+}
+
+OverlayServer::~OverlayServer() {
+    stop();
+}
+
+bool OverlayServer::isRunning() const {
+    return http != nullptr;
+}
+
+QString OverlayServer::pageUrl() const {
+    return QStringLiteral("http://127.0.0.1:%1/").arg(port_);
+}
+
+bool OverlayServer::start(std::uint16_t port, QString* error) {
+    stop();
+    auto server = std::make_unique<OverlayHttp>(*this);
+    auto fail = [&](const QString& message) {
+        if (error)
+            *error = message;
+        return false;
+    };
+    auto* v4 = new LoopbackTcpServer(server->connectionBudget(), server.get());
+    if (!v4->listen(QHostAddress::LocalHost, port)) {
+        if (v4->serverError() == QAbstractSocket::AddressInUseError)
+            return fail(overlayPortBusyMessage(port));
+        return fail(QStringLiteral("オーバーレイを始められません（ポート %1：%2）。")
+                        .arg(port)
+                        .arg(v4->errorString()));
+    }
+    const std::uint16_t chosen = v4->serverPort();
+    auto* v6 = new LoopbackTcpServer(server->connectionBudget(), server.get());
+    if (!v6->listen(QHostAddress::LocalHostIPv6, chosen)) {
+        // A machine without IPv6 has no ::1; a port taken there is taken.
+        if (v6->serverError() == QAbstractSocket::AddressInUseError)
+            return fail(overlayPortBusyMessage(chosen));
+        delete v6;
+        v6 = nullptr;
+    }
+    server->bind(v4);
+    if (v6)
+        server->bind(v6);
+    connect(server.get(), &QAbstractHttpServer::newWebSocketConnection, this,
+            &OverlayServer::adoptPages);
+    http = std::move(server);
+    port_ = chosen;
+    if (error)
+        error->clear();
+    return true;
+}
+
+void OverlayServer::stop() {
+    const QList<QWebSocket*> open = pages;
+    pages.clear();
+    for (QWebSocket* page : open) {
+        page->disconnect(this);
+        page->abort();
+        page->deleteLater();
+    }
+    http.reset();
+    port_ = 0;
+    if (!open.isEmpty())
+        emit pagesChanged();
+}
+
+void OverlayServer::adoptPages() {
+    while (http && http->hasPendingWebSocketConnections()) {
+        QWebSocket* page = http->nextPendingWebSocketConnection().release();
+        page->setParent(this);
+        page->setMaxAllowedIncomingMessageSize(limits.maxIncomingMessageBytes);
+        page->setMaxAllowedIncomingFrameSize(limits.maxIncomingMessageBytes);
+        connect(page, &QWebSocket::disconnected, this, [this, page] { dropPage(page); });
+        pages.append(page);
+        // The whole state at once: a page that (re)connects needs nothing else.
+        page->sendTextMessage(QString::fromUtf8(overlayMessage(overlayViewOf(show))));
+        emit pagesChanged();
+    }
+}
+
+void OverlayServer::dropPage(QWebSocket* page) {
+    if (pages.removeOne(page)) {
+        page->deleteLater();
+        emit pagesChanged();
+    }
+}
+
+void OverlayServer::sendState() {
+    // Nothing to build while no page listens.
+    if (pages.isEmpty())
+        return;
+    const QString message = QString::fromUtf8(overlayMessage(overlayViewOf(show)));
+    for (QWebSocket* page : std::as_const(pages))
+        page->sendTextMessage(message);
+    emit stateSent();
+}
+
+} // namespace lumicue

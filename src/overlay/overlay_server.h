@@ -1,0 +1,64 @@
+#pragma once
+// The overlay page's local server: the page, its script and style, the user's lumicue.css and
+// a WebSocket push channel that sends the show state to every page at each change. It listens
+// on 127.0.0.1 and ::1 only and answers only requests addressed to a loopback name.
+
+#include "overlay/overlay_request_rules.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class QWebSocket;
+
+namespace lumicue {
+
+class ShowState;
+class OverlayHttp;
+
+class OverlayServer : public QObject {
+    Q_OBJECT
+public:
+    // stylesheetPath: the user's lumicue.css (need not exist).
+    OverlayServer(const ShowState& show, QString stylesheetPath, QObject* parent = nullptr,
+                  OverlayLimits limits = {});
+    ~OverlayServer() override;
+
+    // Listens on the loopback addresses; port 0 picks a free one (tests). On failure the
+    // server stays off and error holds a message for the performer.
+    bool start(std::uint16_t port, QString* error = nullptr);
+    void stop();
+    bool isRunning() const;
+    // The port listened on, 0 while off.
+    std::uint16_t port() const { return port_; }
+    // Pages connected over the push channel now.
+    int pageCount() const { return static_cast<int>(pages.size()); }
+
+    // "http://127.0.0.1:PORT/".
+    QString pageUrl() const;
+
+signals:
+    // A state message went out to every connected page (after the writes were queued).
+    void stateSent();
+    void pagesChanged();
+
+private:
+    friend class OverlayHttp;
+    void adoptPages();
+    void sendState();
+    void dropPage(QWebSocket* page);
+
+    const ShowState& show;
+    QString stylesheetPath;
+    OverlayLimits limits;
+    std::unique_ptr<OverlayHttp> http;
+    std::uint16_t port_ = 0;
+    QList<QWebSocket*> pages;
+};
+
+// The message for a port that another program holds.
+QString overlayPortBusyMessage(int port);
+
+} // namespace lumicue
