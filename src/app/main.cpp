@@ -1,4 +1,5 @@
 #include "app/app_dialogs.h"
+#include "app/backend_startup.h"
 #include "app/first_paint_probe.h"
 #include "app/form_main.h"
 #include "app/forms.h"
@@ -11,9 +12,13 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     try {
-        auto platform = lumicue::platform::createNativePlatform();
+        lumicue::StartedPlatform started = lumicue::startPlatform(app.arguments());
+        auto& platform = started.platform;
         lumicue::AppDialogs dialogs;
         CreateForms(*platform, dialogs);
+        lumicue::showBackend(*FormMain, *platform, started.notice);
+        if (started.asked && !started.notice.isEmpty())
+            QMessageBox::information(FormMain, QStringLiteral("Lumicue"), started.notice);
         lumicue::exitAfterFirstPaintIfAsked(*FormMain);
         FormMain->show();
         app.exec();

@@ -2,6 +2,7 @@
 // globals, the keys of the paste chord in the user's keymap, the chord by app_id, and which
 // clipboard reads count.
 
+#include "platform/backend_choice.h"
 #include "platform/paste_chord.h"
 #include "platform/platform.h"
 #include "platform/wayland/clipboard_reads.h"
@@ -227,4 +228,42 @@ TEST(WaylandClipboard, OnlyReadsOfTheLatestSourceCountAfterTheChord) {
         EXPECT_EQ(reads.count(), c.count);
         EXPECT_EQ(reads.taken(), c.taken);
     }
+}
+
+TEST(BackendChoice, WaylandIsTriedInItsSessionOrWhenAskedFor) {
+    struct Case {
+        BackendKind requested;
+        bool waylandSession;
+        bool tried;
+    };
+    const Case cases[] = {
+        {BackendKind::Auto, true, true},    {BackendKind::Auto, false, false},
+        {BackendKind::Wayland, true, true}, {BackendKind::Wayland, false, true},
+        {BackendKind::X11, true, false},    {BackendKind::X11, false, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(shouldTryWayland(c.requested, c.waylandSession), c.tried)
+            << int(c.requested) << " session " << c.waylandSession;
+    EXPECT_EQ(parseBackendName("wayland"), BackendKind::Wayland);
+    EXPECT_EQ(parseBackendName("X11"), BackendKind::X11);
+    EXPECT_EQ(parseBackendName("Auto"), BackendKind::Auto);
+    EXPECT_EQ(parseBackendName("xwayland"), std::nullopt);
+    EXPECT_EQ(parseBackendName(""), std::nullopt);
+}
+
+TEST(BackendChoice, TheUserIsToldWhenWaylandWindowsAreOutOfReach) {
+    const std::u16string gnome = backendNotice(BackendKind::Auto, WaylandOutcome::NoRoute);
+    // Says what is impossible there and what still works.
+    EXPECT_NE(gnome.find(u"GNOME"), std::u16string::npos);
+    EXPECT_NE(gnome.find(u"送信先に選ぶことができません"), std::u16string::npos);
+    EXPECT_NE(gnome.find(u"XWayland"), std::u16string::npos);
+    EXPECT_NE(gnome.find(u"X11 バックエンド"), std::u16string::npos);
+    EXPECT_EQ(backendNotice(BackendKind::Wayland, WaylandOutcome::NoRoute), gnome);
+
+    EXPECT_TRUE(backendNotice(BackendKind::Auto, WaylandOutcome::Ready).empty());
+    EXPECT_TRUE(backendNotice(BackendKind::Auto, WaylandOutcome::NotTried).empty());
+    EXPECT_TRUE(backendNotice(BackendKind::X11, WaylandOutcome::NotTried).empty());
+    // No compositor: worth a word only when Wayland was asked for.
+    EXPECT_TRUE(backendNotice(BackendKind::Auto, WaylandOutcome::NoCompositor).empty());
+    EXPECT_FALSE(backendNotice(BackendKind::Wayland, WaylandOutcome::NoCompositor).empty());
 }

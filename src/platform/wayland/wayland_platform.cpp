@@ -416,6 +416,9 @@ public:
             return fromUtf8(pw->pw_name);
         return {};
     }
+    std::u16string backendName() override {
+        return u"Wayland (" + fromUtf8(wayland::routeName(route_)) + u")";
+    }
     std::u16string programPath() override { return programPath_; }
     VersionInfo versionInfo() override {
         return {fromUtf8(LUMICUE_PRODUCT_NAME), fromUtf8(LUMICUE_FILE_VERSION),
