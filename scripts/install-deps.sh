@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     qt6-httpserver-dev qt6-websockets-dev
     libxcb1-dev libxcb-xtest0-dev
-    libwayland-dev libxkbcommon-dev xkb-data
+    libwayland-dev libxkbcommon-dev xkb-data qt6-wayland
     fonts-ipafont-gothic
 )
 if [ "$mode" = test ]; then
@@ -17,6 +17,7 @@ if [ "$mode" = test ]; then
         libgtest-dev libgmock-dev libbenchmark-dev
         xvfb openbox x11-utils xdotool
         xfwm4 kwin-x11 mutter dbus-daemon xterm python3-gi gir1.2-gtk-3.0
+        sway foot kwin-wayland
         clang libclang-rt-14-dev
         chromium
         g++-mingw-w64-x86-64 wine locales googletest dpkg-dev perl

@@ -1,0 +1,222 @@
+#pragma once
+// A private headless Wayland session for one test process: sway (as an unprivileged user: it
+// refuses to run as root) or KWin's virtual session (a plain copy of its binary: the file
+// capability Debian gives it cannot be granted in a container), and the programs the test
+// starts in it. Everything started here is ended here, by process id.
+
+#include "platform/wayland/wayland_platform.h"
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace lumicue::e2e {
+
+class WaylandSession {
+public:
+    WaylandSession() = default;
+    WaylandSession(const WaylandSession&) = delete;
+    WaylandSession& operator=(const WaylandSession&) = delete;
+
+    ~WaylandSession() {
+        for (auto it = children_.rbegin(); it != children_.rend(); ++it)
+            stop(*it);
+        if (!dir_.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove_all(dir_, ignored);
+        }
+    }
+
+    static bool installed(const std::string& program) { return !which(program).empty(); }
+
+    // Starts "sway" or "kwin" headless and points WAYLAND_DISPLAY (a full path) at it once
+    // the backend's route is there. Returns why not.
+    std::optional<std::string> start(const std::string& compositor) {
+        const std::string program = compositor == "kwin" ? "kwin_wayland" : compositor;
+        if (compositor != "sway" && compositor != "kwin")
+            return "unknown compositor " + compositor;
+        if (!installed(program))
+            return program + " is not installed";
+        char pattern[] = "/tmp/lumicue-wayland-XXXXXX";
+        if (!mkdtemp(pattern))
+            return "no runtime folder";
+        dir_ = pattern;
+        const bool root = geteuid() == 0;
+        std::vector<std::string> env = {"PATH=/usr/local/bin:/usr/bin:/bin",
+                                        "XDG_RUNTIME_DIR=" + dir_, "HOME=" + dir_, "LANG=C.UTF-8"};
+        std::vector<std::string> argv;
+        if (compositor == "sway") {
+            // sway refuses root: the compositor runs as nobody, in a folder of its own.
+            if (root && chown(dir_.c_str(), 65534, 65534) != 0)
+                return "cannot hand the runtime folder to nobody";
+            std::ofstream(dir_ + "/config") << "output HEADLESS-1 resolution 1280x800\n";
+            env.insert(env.end(), {"WLR_BACKENDS=headless", "WLR_RENDERER=pixman",
+                                   "WLR_LIBINPUT_NO_DEVICES=1"});
+            if (root)
+                argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
+            argv.insert(argv.end(), {"sway", "-c", dir_ + "/config"});
+            socket_ = "";
+        } else {
+            // A plain copy runs where the original, with its file capability, may not.
+            const std::string copy = dir_ + "/kwin_wayland";
+            std::error_code error;
+            std::filesystem::copy_file(which(program), copy, error);
+            if (error)
+                return "cannot copy kwin_wayland: " + error.message();
+            chmod(copy.c_str(), 0755);
+            argv = {copy,
+                    "--virtual",
+                    "--no-lockscreen",
+                    "--no-global-shortcuts",
+                    "--no-kactivities",
+                    "--socket",
+                    "lumicue",
+                    "--width",
+                    "1280",
+                    "--height",
+                    "800"};
+            env.insert(env.end(),
+                       {"XDG_DATA_DIRS=" + dir_ + "/share:/usr/local/share:/usr/share",
+                        "XDG_CONFIG_HOME=" + dir_ + "/config", "XDG_CACHE_HOME=" + dir_ + "/cache",
+                        "QT_QPA_PLATFORM=offscreen", "KWIN_COMPOSE=Q"});
+            if (const char* bus = std::getenv("DBUS_SESSION_BUS_ADDRESS"))
+                env.push_back(std::string("DBUS_SESSION_BUS_ADDRESS=") + bus);
+            socket_ = dir_ + "/lumicue";
+        }
+        compositor_ = spawn(argv, &env);
+        if (compositor_ <= 0)
+            return program + " could not be started";
+        children_.push_back(compositor_);
+        // sway names its socket itself: the first wayland-N that appears.
+        if (!waitFor(
+                [&] {
+                    if (!alive(compositor_))
+                        return true;
+                    if (socket_.empty())
+                        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+                            if (entry.path().filename().string().starts_with("wayland-") &&
+                                entry.path().extension() != ".lock")
+                                socket_ = entry.path().string();
+                    return !socket_.empty() && std::filesystem::exists(socket_);
+                },
+                std::chrono::seconds(20)) ||
+            !alive(compositor_))
+            return program + " did not come up";
+        setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
+        if (!waitFor([] { return platform::probeWayland().route.complete(); },
+                     std::chrono::seconds(20)))
+            return program + " offers no route for the Wayland backend";
+        return std::nullopt;
+    }
+
+    // The folder of the session, where a test may put files for the compositor.
+    const std::string& directory() const { return dir_; }
+    const std::string& socket() const { return socket_; }
+
+    // Starts a program in the session, on the Wayland platform of its toolkit.
+    pid_t launch(const std::vector<std::string>& argv) {
+        const pid_t pid = spawn(argv, nullptr);
+        if (pid > 0)
+            children_.push_back(pid);
+        return pid;
+    }
+
+    // Ends a program started here and waits for it.
+    void stop(pid_t pid) {
+        if (pid <= 0)
+            return;
+        std::erase(children_, pid);
+        kill(pid, SIGTERM);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (waitpid(pid, nullptr, WNOHANG) == pid)
+                return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+
+    template <typename Condition>
+    static bool waitFor(Condition condition, std::chrono::milliseconds timeout) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        for (;;) {
+            if (condition())
+                return true;
+            if (std::chrono::steady_clock::now() >= deadline)
+                return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+
+private:
+    static std::string which(const std::string& program) {
+        const char* path = std::getenv("PATH");
+        std::string dirs = path ? path : "";
+        std::size_t start = 0;
+        while (start <= dirs.size()) {
+            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
+            const std::string candidate = dirs.substr(start, end - start) + "/" + program;
+            if (end > start && access(candidate.c_str(), X_OK) == 0)
+                return candidate;
+            start = end + 1;
+        }
+        return {};
+    }
+
+    static bool alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
+
+    // fork + exec; with env, the program gets exactly that environment. Others get ours with
+    // the toolkits pointed at Wayland.
+    pid_t spawn(const std::vector<std::string>& argv, const std::vector<std::string>* env) {
+        std::vector<char*> args, vars;
+        for (const std::string& a : argv)
+            args.push_back(const_cast<char*>(a.c_str()));
+        args.push_back(nullptr);
+        if (env) {
+            for (const std::string& v : *env)
+                vars.push_back(const_cast<char*>(v.c_str()));
+            vars.push_back(nullptr);
+        }
+        const std::string program = argv[0][0] == '/' ? argv[0] : which(argv[0]);
+        const std::string socketName = std::filesystem::path(socket_).filename().string();
+        const bool quiet = std::getenv("LUMICUE_E2E_VERBOSE") == nullptr;
+        const pid_t pid = fork();
+        if (pid != 0)
+            return pid;
+        if (quiet) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        if (env) {
+            execve(program.c_str(), args.data(), vars.data());
+        } else {
+            setenv("QT_QPA_PLATFORM", "wayland", 1);
+            setenv("GDK_BACKEND", "wayland", 1);
+            unsetenv("DISPLAY");
+            // GTK 3 takes no full path in WAYLAND_DISPLAY: the name in the runtime folder.
+            setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+            setenv("WAYLAND_DISPLAY", socketName.c_str(), 1);
+            execvp(args[0], args.data());
+        }
+        _exit(127);
+    }
+
+    std::string dir_;
+    std::string socket_;
+    pid_t compositor_ = 0;
+    std::vector<pid_t> children_;
+};
+
+} // namespace lumicue::e2e
