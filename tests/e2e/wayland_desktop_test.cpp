@@ -82,6 +82,13 @@ protected:
         return 0;
     }
 
+    std::string listedTitles() {
+        QStringList titles;
+        for (const TopLevelWindow& w : platform_->enumerateWindows())
+            titles << QString::fromStdU16String(w.title);
+        return titles.join(QStringLiteral(" | ")).toStdString();
+    }
+
     // Starts a program whose window has this title; its record file's path is appended to
     // argv. Waits until the window is listed.
     Target start(std::vector<std::string> argv, const char* title) {
@@ -145,11 +152,11 @@ protected:
 
 TEST_F(WaylandDelivery, OneTouchAndClockLinesArriveExactInNativeWindows) {
     struct Program {
-        const char* program; // must be installed, or the case is left out (foot under KWin)
+        const char* program;
         const char* title;
         std::vector<std::string> argv; // the record file's path follows
         std::string prefix;            // what the target writes before each line
-        bool required;
+        bool here;                     // run under this compositor
     };
     const Program programs[] = {
         {LUMICUE_E2E_TARGET,
@@ -162,7 +169,8 @@ TEST_F(WaylandDelivery, OneTouchAndClockLinesArriveExactInNativeWindows) {
          {"/usr/bin/python3", LUMICUE_E2E_GTK_TARGET, "Lumicue showroom GTK"},
          "LINE ",
          true},
-        // foot pastes with Ctrl+Shift+V; cat writes each line the Enter ends.
+        // foot pastes with Ctrl+Shift+V; cat writes each line the Enter ends. Under KWin's
+        // virtual session foot shows no window here.
         {"foot",
          "Lumicue showroom foot",
          {"foot", "--title=Lumicue showroom foot", "sh", "-c", "stty -echo; exec cat > \"$0\""},
@@ -173,12 +181,12 @@ TEST_F(WaylandDelivery, OneTouchAndClockLinesArriveExactInNativeWindows) {
     ASSERT_EQ(FormMain->cueList().size(), 2);
     for (const Program& program : programs) {
         SCOPED_TRACE(program.title);
-        if (!WaylandSession::installed(program.program) && program.program[0] != '/') {
-            ASSERT_FALSE(program.required) << program.program << " is not installed";
+        if (!program.here)
             continue;
-        }
+        ASSERT_TRUE(program.program[0] == '/' || WaylandSession::installed(program.program))
+            << program.program << " is not installed (scripts/install-deps.sh test)";
         const Target target = start(program.argv, program.title);
-        ASSERT_NE(target.window, 0u);
+        ASSERT_NE(target.window, 0u) << "listed: " << listedTitles();
         QTest::qWait(300); // the program inside the terminal starts
         chooseTarget();
         ASSERT_EQ(FormMain->sender().target(), target.window);
@@ -267,7 +275,7 @@ int main(int argc, char** argv) {
     const char* named = std::getenv("LUMICUE_E2E_COMPOSITOR");
     compositor = named && *named ? named : "sway";
     static WaylandSession wayland;
-    if (auto why = wayland.start(compositor)) {
+    if (auto why = wayland.start(compositor, LUMICUE_DESKTOP_ENTRY)) {
         std::printf("SKIPPED: %s: %s\n", compositor.c_str(), why->c_str());
         return 77;
     }

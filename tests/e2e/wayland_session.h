@@ -40,8 +40,11 @@ public:
     static bool installed(const std::string& program) { return !which(program).empty(); }
 
     // Starts "sway" or "kwin" headless and points WAYLAND_DISPLAY (a full path) at it once
-    // the backend's route is there. Returns why not.
-    std::optional<std::string> start(const std::string& compositor) {
+    // the backend's route is there. KWin shows its privileged globals only to a program whose
+    // desktop entry names its path in Exec= and lists them in X-KDE-Wayland-Interfaces=: the
+    // entry given (the program's own) is installed for this process. Returns why not.
+    std::optional<std::string> start(const std::string& compositor,
+                                     const std::string& desktopEntry = {}) {
         const std::string program = compositor == "kwin" ? "kwin_wayland" : compositor;
         if (compositor != "sway" && compositor != "kwin")
             return "unknown compositor " + compositor;
@@ -74,6 +77,8 @@ public:
             if (error)
                 return "cannot copy kwin_wayland: " + error.message();
             chmod(copy.c_str(), 0755);
+            if (auto why = installDesktopEntry(desktopEntry))
+                return why;
             argv = {copy,
                     "--virtual",
                     "--no-lockscreen",
@@ -160,6 +165,20 @@ public:
     }
 
 private:
+    // The program's desktop entry with Exec= pointing at this test process, where KWin looks.
+    std::optional<std::string> installDesktopEntry(const std::string& path) {
+        std::ifstream in(path);
+        if (!in)
+            return "no desktop entry at " + path;
+        std::error_code error;
+        const std::string self = std::filesystem::canonical("/proc/self/exe", error).string();
+        std::filesystem::create_directories(dir_ + "/share/applications");
+        std::ofstream out(dir_ + "/share/applications/lumicue-e2e.desktop");
+        for (std::string line; std::getline(in, line);)
+            out << (line.starts_with("Exec=") ? "Exec=" + self : line) << '\n';
+        return out ? std::nullopt : std::optional<std::string>("cannot write the desktop entry");
+    }
+
     static std::string which(const std::string& program) {
         const char* path = std::getenv("PATH");
         std::string dirs = path ? path : "";
