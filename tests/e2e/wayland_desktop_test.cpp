@@ -176,6 +176,13 @@ TEST_F(WaylandDelivery, OneTouchAndClockLinesArriveExactInNativeWindows) {
          {"foot", "--title=Lumicue showroom foot", "sh", "-c", "stty -echo; exec cat > \"$0\""},
          "",
          compositor == "sway"},
+        // Chromium pastes what it reads and maps no key by the keymap for the text: the line
+        // must come through the clipboard whole.
+        {"chromium",
+         "Lumicue showroom Chromium",
+         {"/usr/bin/python3", LUMICUE_E2E_CHROMIUM_TARGET, "Lumicue showroom Chromium"},
+         "LINE ",
+         compositor == "sway"},
     };
     importScript(QByteArray("[00:01.00]") + kLine + "\n[00:02.00]二行目①\n");
     ASSERT_EQ(FormMain->cueList().size(), 2);
@@ -187,7 +194,7 @@ TEST_F(WaylandDelivery, OneTouchAndClockLinesArriveExactInNativeWindows) {
             << program.program << " is not installed (scripts/install-deps.sh test)";
         const Target target = start(program.argv, program.title);
         ASSERT_NE(target.window, 0u) << "listed: " << listedTitles();
-        QTest::qWait(300); // the program inside the terminal starts
+        QTest::qWait(500); // the program inside the terminal, or the page, starts
         chooseTarget();
         ASSERT_EQ(FormMain->sender().target(), target.window);
 
