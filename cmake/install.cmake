@@ -21,8 +21,11 @@ if(WIN32)
     endif()
 elseif(UNIX AND NOT APPLE)
     include(GNUInstallDirs)
-    install(FILES ${PROJECT_SOURCE_DIR}/packaging/lumicue.desktop
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(DIRECTORY DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+    install(CODE "set(LUMICUE_DESKTOP_SOURCE \"${PROJECT_SOURCE_DIR}/packaging/lumicue.desktop\")
+        set(LUMICUE_BINDIR \"${CMAKE_INSTALL_BINDIR}\")
+        set(LUMICUE_DATADIR \"${CMAKE_INSTALL_DATADIR}\")")
+    install(SCRIPT ${PROJECT_SOURCE_DIR}/packaging/install_desktop_entry.cmake)
     install(FILES ${PROJECT_SOURCE_DIR}/packaging/lumicue.svg
         DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
     install(FILES ${PROJECT_SOURCE_DIR}/examples/lumicue.info ${PROJECT_SOURCE_DIR}/examples/lumicue.def

@@ -21,7 +21,11 @@ foreach(f IN LISTS expected)
 endforeach()
 
 file(STRINGS ${PREFIX}/share/applications/lumicue.desktop desktop ENCODING UTF-8)
-foreach(line "[Desktop Entry]" "Name[ja]=ルミキュー" "Exec=lumicue" "Icon=lumicue" "Type=Application")
+# Exec= names the installed program by its full path: KWin matches it to grant the Wayland
+# interfaces the entry lists.
+foreach(line "[Desktop Entry]" "Name[ja]=ルミキュー" "Exec=${PREFIX}/bin/lumicue" "Icon=lumicue"
+        "Type=Application"
+        "X-KDE-Wayland-Interfaces=org_kde_plasma_window_management,org_kde_kwin_fake_input,zwlr_data_control_manager_v1")
     list(FIND desktop "${line}" at)
     if(at EQUAL -1)
         message(FATAL_ERROR "desktop entry lacks: ${line}")
