@@ -1,16 +1,42 @@
 #include "app/app_dialogs.h"
 #include "app/backend_startup.h"
+#include "app/command_line_info.h"
 #include "app/first_paint_probe.h"
 #include "app/form_main.h"
 #include "app/forms.h"
+#include "app/program_icon.h"
 #include "platform/platform.h"
 
 #include <QApplication>
 #include <QMessageBox>
+#include <cstdio>
 #include <exception>
 
+namespace {
+
+// Answers --help and --version before QApplication, which would need a display.
+std::optional<int> answerInformationRequest(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const auto text = lumicue::informationRequested(arguments);
+    if (!text)
+        return std::nullopt;
+    const QByteArray bytes = text->toUtf8();
+    const bool written = std::fwrite(bytes.constData(), 1, bytes.size(), stdout) ==
+                             static_cast<size_t>(bytes.size()) &&
+                         std::fflush(stdout) == 0;
+    return written ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
+    if (const auto status = answerInformationRequest(argc, argv))
+        return *status;
     QApplication app(argc, argv);
+    if (const QIcon icon = lumicue::programIcon(); !icon.isNull())
+        app.setWindowIcon(icon);
     try {
         lumicue::StartedPlatform started = lumicue::startPlatform(app.arguments());
         auto& platform = started.platform;
