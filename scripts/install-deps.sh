@@ -11,6 +11,7 @@ packages=(
     libxcb1-dev libxcb-xtest0-dev
     libwayland-dev libxkbcommon-dev xkb-data qt6-wayland
     fonts-ipafont-gothic
+    librsvg2-bin help2man
 )
 if [ "$mode" = test ]; then
     packages+=(
@@ -21,6 +22,8 @@ if [ "$mode" = test ]; then
         clang libclang-rt-14-dev
         chromium
         g++-mingw-w64-x86-64 wine locales googletest dpkg-dev perl
+        ccache desktop-file-utils appstream lintian file qt6-translations-l10n
+        rxvt-unicode xfce4-terminal alacritty kitty
     )
 fi
 
