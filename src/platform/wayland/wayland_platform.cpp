@@ -276,6 +276,8 @@ public:
         return onThread([this] {
             std::vector<TopLevelWindow> result;
             sync();
+            if (broken_)
+                return result;
             for (const auto& [id, w] : windows_)
                 if (w->ready)
                     result.push_back({id, fromUtf8(w->title.empty() ? w->appId : w->title)});
@@ -324,6 +326,7 @@ public:
                                                 plasmaActive);
             }
             wl_display_flush(display_);
+            lastSync_ = -1000; // the next check asks afresh
         });
     }
 
@@ -528,18 +531,29 @@ private:
         }
     }
 
-    // Brings the window list and states up to date: the compositor answers in order.
+    // Brings the window list and states up to date: the compositor answers in order. The
+    // checks before a key come in a burst (exists, in front, free); one round trip serves them.
     void sync() {
-        if (!broken_ && wl_display_roundtrip(display_) < 0)
+        const std::int64_t now = monotonicMs();
+        if (broken_ || now - lastSync_ < kSyncReuseMs)
+            return;
+        if (wl_display_roundtrip(display_) < 0)
             broken_ = true;
+        lastSync_ = monotonicMs();
     }
 
+    // Nothing is known of any window once the connection broke: no key may go out on the
+    // strength of a stale list.
     Window* find(WindowHandle window) {
+        if (broken_)
+            return nullptr;
         auto it = windows_.find(window);
         return it == windows_.end() ? nullptr : it->second.get();
     }
 
     WindowHandle activeWindow() const {
+        if (broken_)
+            return 0;
         for (const auto& [id, w] : windows_)
             if (w->ready && w->activated)
                 return id;
@@ -756,6 +770,8 @@ private:
     std::map<zwlr_data_control_source_v1*, Source> sources_;
     wayland::ClipboardReads reads_;
     bool broken_ = false;
+    static constexpr std::int64_t kSyncReuseMs = 2;
+    std::int64_t lastSync_ = -1000;
 
     std::thread thread_;
     int wakeFd_ = -1;
