@@ -79,6 +79,11 @@ public:
             chmod(copy.c_str(), 0755);
             if (auto why = installDesktopEntry(desktopEntry))
                 return why;
+            // A layout whose V is not the US key: fake input is read through it, so the
+            // backend must look its keys up in the user's keymap.
+            std::filesystem::create_directories(dir_ + "/config");
+            std::ofstream(dir_ + "/config/kxkbrc")
+                << "[Layout]\nLayoutList=us\nVariantList=dvorak\nUse=true\n";
             argv = {copy,
                     "--virtual",
                     "--no-lockscreen",
