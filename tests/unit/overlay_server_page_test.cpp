@@ -1,0 +1,94 @@
+// The overlay page as a browser source shows it: headless Chromium loads it from the server
+// and the test reads the DOM while the show state changes. Skipped where Chromium cannot start.
+#include "delivery/show_state.h"
+#include "overlay/overlay_server.h"
+#include "support/headless_chromium.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+using lumicue::OverlayServer;
+using lumicue::ShowState;
+using lumicue::testing::HeadlessChromium;
+
+const QString kCurrent = QStringLiteral("document.getElementById('current').textContent");
+const QString kNext = QStringLiteral("document.getElementById('next').textContent");
+
+QString shows(const QString& current, const QString& next) {
+    return QStringLiteral("%1 === %2 && %3 === %4")
+        .arg(kCurrent,
+             QString::fromUtf8(QJsonDocument(QJsonArray{current}).toJson(QJsonDocument::Compact))
+                 .mid(1)
+                 .chopped(1),
+             kNext,
+             QString::fromUtf8(QJsonDocument(QJsonArray{next}).toJson(QJsonDocument::Compact))
+                 .mid(1)
+                 .chopped(1));
+}
+
+TEST(OverlayPage, FollowsTheStateAcrossReconnectsWithOptionsAndUserStyle) {
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    QFile css(settings.filePath("lumicue.css"));
+    ASSERT_TRUE(css.open(QIODevice::WriteOnly));
+    css.write("#current { color: rgb(1, 2, 3); }\n");
+    css.close();
+
+    ShowState show;
+    show.setLines(0, "", "はじまり", "<b>次</b>", true);
+    OverlayServer server(show, settings.filePath("lumicue.css"));
+    ASSERT_TRUE(server.start(0));
+
+    HeadlessChromium chromium;
+    QString why;
+    if (!chromium.start(server.pageUrl() + "?previous=1&align=left&size=30", &why))
+        GTEST_SKIP() << "headless Chromium cannot start: " << why.toStdString();
+
+    // The whole state on connect; markup in a line is text, not markup.
+    EXPECT_TRUE(chromium.waitFor(shows("はじまり", "<b>次</b>")))
+        << chromium.text(kCurrent).toStdString();
+    EXPECT_EQ(chromium.evaluate("document.querySelectorAll('#next b').length")->toInt(-1), 0);
+    EXPECT_TRUE(chromium.waitFor("document.body.classList.contains('lc-connected')"));
+
+    // The user's stylesheet wins over the built-in colour; the URL options apply.
+    EXPECT_EQ(chromium.text("getComputedStyle(document.getElementById('current')).color"),
+              "rgb(1, 2, 3)");
+    EXPECT_EQ(chromium.text("getComputedStyle(document.getElementById('overlay')).textAlign"),
+              "left");
+    EXPECT_EQ(chromium.text("getComputedStyle(document.getElementById('current')).fontSize"),
+              "30px");
+    EXPECT_EQ(chromium.text("getComputedStyle(document.body).backgroundColor"), "rgba(0, 0, 0, 0)");
+    EXPECT_FALSE(chromium.evaluate("document.getElementById('previous').hidden")->toBool(true));
+
+    show.setPlaying(true);
+    show.setLines(1, "はじまり", "二行目", "@", false);
+    EXPECT_TRUE(chromium.waitFor(shows("二行目", "")));
+    EXPECT_TRUE(
+        chromium
+            .evaluate("document.getElementById('next').classList.contains('lc-end') && "
+                      "document.getElementById('current').classList.contains('lc-shown') && "
+                      "document.body.classList.contains('lc-playing')")
+            ->toBool());
+    EXPECT_EQ(chromium.text("document.getElementById('previous').textContent"), "はじまり");
+
+    // Forced reconnect: the server goes away, the state moves on meanwhile, the page comes
+    // back by itself and shows the state of now.
+    const std::uint16_t port = server.port();
+    server.stop();
+    EXPECT_TRUE(chromium.waitFor("document.body.classList.contains('lc-disconnected')"));
+    show.setLines(4, "四", "五", "六", true);
+    ASSERT_TRUE(server.start(port));
+    EXPECT_TRUE(chromium.waitFor(shows("五", "六"), 15'000))
+        << chromium.text(kCurrent).toStdString();
+
+    show.clearLines();
+    EXPECT_TRUE(chromium.waitFor(shows("", "")));
+    EXPECT_TRUE(chromium.evaluate("document.body.classList.contains('lc-cleared')")->toBool());
+}
+
+} // namespace
