@@ -39,14 +39,15 @@ public:
 
     static bool installed(const std::string& program) { return !which(program).empty(); }
 
-    // Starts "sway" or "kwin" headless and points WAYLAND_DISPLAY (a full path) at it once
-    // the backend's route is there. KWin shows its privileged globals only to a program whose
-    // desktop entry names its path in Exec= and lists them in X-KDE-Wayland-Interfaces=: the
-    // entry given (the program's own) is installed for this process. Returns why not.
+    // Starts "sway", "kwin" or "mutter" headless and points WAYLAND_DISPLAY (a full path) at
+    // it once the backend's route is there (mutter offers none: once it answers). KWin shows its
+    // privileged globals only to a program whose desktop entry names its path in Exec= and lists
+    // them in X-KDE-Wayland-Interfaces=: the entry given (the program's own) is installed for this
+    // process. Returns why not.
     std::optional<std::string> start(const std::string& compositor,
                                      const std::string& desktopEntry = {}) {
         const std::string program = compositor == "kwin" ? "kwin_wayland" : compositor;
-        if (compositor != "sway" && compositor != "kwin")
+        if (compositor != "sway" && compositor != "kwin" && compositor != "mutter")
             return "unknown compositor " + compositor;
         if (!installed(program))
             return program + " is not installed";
@@ -69,6 +70,30 @@ public:
                 argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};
             argv.insert(argv.end(), {"sway", "-c", dir_ + "/config"});
             socket_ = "";
+        } else if (compositor == "mutter") {
+            // mutter asserts a session bus: a private one, ended with the session.
+            if (!installed("dbus-daemon"))
+                return "dbus-daemon is not installed";
+            const std::string bus = "unix:path=" + dir_ + "/bus";
+            const std::vector<std::string> busEnv = env;
+            const pid_t daemon =
+                spawn({"dbus-daemon", "--session", "--nofork", "--nopidfile", "--address=" + bus},
+                      &busEnv);
+            if (daemon <= 0)
+                return "dbus-daemon could not be started";
+            children_.push_back(daemon);
+            if (!waitFor([&] { return std::filesystem::exists(dir_ + "/bus"); },
+                         std::chrono::seconds(10)))
+                return "dbus-daemon did not come up";
+            env.push_back("DBUS_SESSION_BUS_ADDRESS=" + bus);
+            argv = {"mutter",
+                    "--headless",
+                    "--wayland",
+                    "--no-x11",
+                    "--wayland-display=lumicue",
+                    "--virtual-monitor",
+                    "1280x800"};
+            socket_ = dir_ + "/lumicue";
         } else {
             // A plain copy runs where the original, with its file capability, may not.
             const std::string copy = dir_ + "/kwin_wayland";
@@ -123,9 +148,15 @@ public:
             !alive(compositor_))
             return program + " did not come up";
         setenv("WAYLAND_DISPLAY", socket_.c_str(), 1);
-        if (!waitFor([] { return platform::probeWayland().route.complete(); },
-                     std::chrono::seconds(20)))
-            return program + " offers no route for the Wayland backend";
+        const bool routeExpected = compositor != "mutter";
+        if (!waitFor(
+                [&] {
+                    const platform::WaylandProbe probe = platform::probeWayland();
+                    return routeExpected ? probe.route.complete() : probe.connected;
+                },
+                std::chrono::seconds(20)))
+            return program + (routeExpected ? " offers no route for the Wayland backend"
+                                            : " does not answer");
         return std::nullopt;
     }
 
