@@ -10,6 +10,7 @@
 #include "delivery/outgoing_text.h"
 #include "delivery/target_identity.h"
 #include "delivery/title_filter.h"
+#include "delivery/window_choice.h"
 #include "display/form_display.h"
 #include "ui_form_list.h"
 #include "ui_form_main.h"
@@ -59,8 +60,10 @@ void TFormMain::Btn_SelClick() {
     int result = TFormList::ResultCancel;
     for (;;) {
         list.EditWin->setText(lumicue::TitleFilter);
-        FormList->SetRows(
-            lumicue::listTargetCandidates(plat.enumerateWindows(), lumicue::TitleFilter));
+        auto rows = lumicue::listTargetCandidates(plat.enumerateWindows(), lumicue::TitleFilter);
+        // The window in use most recently is offered first choice.
+        const int recent = lumicue::describeCandidates(rows, plat);
+        FormList->SetRows(rows, recent);
         result = dlg.runModal(*FormList);
         if (result != TFormList::ResultReread)
             break;

@@ -19,17 +19,21 @@ TFormList::TFormList(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
 
 TFormList::~TFormList() = default;
 
-void TFormList::SetRows(const std::vector<lumicue::TargetCandidate>& rows) {
+void TFormList::SetRows(const std::vector<lumicue::TargetCandidate>& rows, int chosen) {
     ui->ListView1->clearContents();
     ui->ListView1->setRowCount(static_cast<int>(rows.size()));
     for (int i = 0; i < static_cast<int>(rows.size()); ++i) {
-        auto* item = new QTableWidgetItem(rows[static_cast<std::size_t>(i)].caption);
-        item->setData(Qt::UserRole,
-                      QVariant::fromValue<qulonglong>(rows[static_cast<std::size_t>(i)].handle));
+        const lumicue::TargetCandidate& row = rows[static_cast<std::size_t>(i)];
+        auto* item = new QTableWidgetItem(row.caption);
+        item->setData(Qt::UserRole, QVariant::fromValue<qulonglong>(row.handle));
         ui->ListView1->setItem(i, 0, item);
+        ui->ListView1->setItem(i, 1, new QTableWidgetItem(row.program));
+        ui->ListView1->setItem(i, 2, new QTableWidgetItem(row.description));
     }
     ui->ListView1->clearSelection();
     ui->ListView1->setCurrentItem(nullptr);
+    if (chosen >= 0 && chosen < static_cast<int>(rows.size()))
+        ui->ListView1->selectRow(chosen);
     ui->ListView1->resizeColumnsToContents();
 }
 

@@ -23,8 +23,9 @@ public:
 
     Ui::TFormList& controls() { return *ui; }
 
-    // Replaces the rows: caption the upper-cased title, data the window handle.
-    void SetRows(const std::vector<lumicue::TargetCandidate>& rows);
+    // Replaces the rows: caption the upper-cased title, data the window handle, then the
+    // program and the description; the row `chosen` (-1: none) is selected.
+    void SetRows(const std::vector<lumicue::TargetCandidate>& rows, int chosen = -1);
     // Handle of the selected row; 0 when no row is selected.
     lumicue::platform::WindowHandle SelectedWindow() const;
     void FormShow();

@@ -42,7 +42,7 @@ listTargetCandidates(const std::vector<platform::TopLevelWindow>& windows, const
             continue;
         const QString caption = upperCaseSimple(QString::fromStdU16String(window.title));
         if (caption.contains(filter, Qt::CaseSensitive))
-            out.push_back({window.handle, caption});
+            out.push_back({window.handle, caption, {}, {}});
     }
     return out;
 }

@@ -20,6 +20,9 @@ QString upperCaseSimple(const QString& text);
 struct TargetCandidate {
     platform::WindowHandle handle = 0;
     QString caption; // the whole title in upper case
+    // What tells windows of the same title apart (see window_choice.h).
+    QString program;
+    QString description;
 };
 
 // Windows whose upper-cased title contains the filter, in enumeration order. Untitled windows

@@ -170,3 +170,54 @@ TEST_F(TargetChoiceTest, CancelOrOkWithoutRowLeavesNoTarget) {
 }
 
 } // namespace
+
+// Two browser windows on the same page: the dialog tells them apart, and the one in front last
+// is marked and stands chosen, so a plain OK picks it rather than the older twin.
+TEST_F(TargetChoiceTest, SameTitledTwinsAreToldApartAndTheLastUsedStandsChosen) {
+    constexpr platform::WindowHandle kOlder = 60, kNewer = 61;
+    platform.addWindow(kOlder, u"Live - showroom - Browser");
+    platform.addWindow(kNewer, u"Live - showroom - Browser");
+    platform.identities[kOlder] = {300, u"Firefox-esr"};
+    platform.identities[kNewer] = {300, u"Firefox-esr"};
+    platform.descriptions[kOlder] = {0, 0, 1280, 720, 0};
+    platform.descriptions[kNewer] = {100, 80, 960, 600, 1};
+    platform.recentUse = {kOther, kNewer, kTarget, kOlder};
+
+    QList<QStringList> cells;
+    int selectedAtOpen = -2;
+    answer({[&] {
+        auto* list = FormList->controls().ListView1;
+        for (int i = 0; i < list->rowCount(); ++i)
+            cells.append(
+                {list->item(i, 0)->text(), list->item(i, 1)->text(), list->item(i, 2)->text()});
+        const auto selected = list->selectionModel()->selectedRows();
+        selectedAtOpen = selected.size() == 1 ? selected.front().row() : -1;
+        return int(TFormList::ResultOK);
+    }});
+    main().Btn_SelClick();
+
+    EXPECT_EQ(FormList->controls().ListView1->columnCount(), 3);
+    ASSERT_EQ(cells.size(), 4);
+    // Enumeration order stays; the twins differ by their descriptions.
+    EXPECT_EQ(cells[2], (QStringList{QStringLiteral("LIVE - SHOWROOM - BROWSER"),
+                                     QStringLiteral("Firefox-esr"),
+                                     QStringLiteral("1280×720 (0, 0)・ワークスペース 1")}));
+    EXPECT_EQ(
+        cells[3],
+        (QStringList{QStringLiteral("LIVE - SHOWROOM - BROWSER"), QStringLiteral("Firefox-esr"),
+                     QStringLiteral("最後に使用・960×600 (100, 80)・ワークスペース 2")}));
+    EXPECT_EQ(selectedAtOpen, 3);
+    EXPECT_EQ(main().sender().target(), kNewer);
+    EXPECT_EQ(main().sender().targetIdentity(), (platform::WindowIdentity{300, u"Firefox-esr"}));
+
+    // Where the system cannot tell which was last in front, nothing stands chosen.
+    platform.recentUse.clear();
+    answer({[&] {
+        selectedAtOpen = static_cast<int>(
+            FormList->controls().ListView1->selectionModel()->selectedRows().size());
+        return int(TFormList::ResultOK);
+    }});
+    main().Btn_SelClick();
+    EXPECT_EQ(selectedAtOpen, 0);
+    EXPECT_EQ(main().sender().target(), 0u);
+}

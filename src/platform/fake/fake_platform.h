@@ -29,6 +29,8 @@ public:
     WindowHandle foregroundWindow() override;
     void setForegroundWindowEx(WindowHandle window) override;
     WindowIdentity windowIdentity(WindowHandle window) override;
+    WindowDescription describeWindow(WindowHandle window) override;
+    std::vector<WindowHandle> windowsByRecentUse() override { return recentUse; }
     void watchWindow(WindowHandle window) override;
     void stepAside(WindowHandle window) override;
     void comeBack(WindowHandle window) override;
@@ -53,6 +55,10 @@ public:
     std::vector<TopLevelWindow> windows;
     // The owner of each window; a window not named here has an empty identity.
     std::map<WindowHandle, WindowIdentity> identities;
+    // Place, size and workspace of each window; a window not named here has an empty one.
+    std::map<WindowHandle, WindowDescription> descriptions;
+    // Most recently in front first; empty plays a system that cannot tell.
+    std::vector<WindowHandle> recentUse;
     WindowHandle foreground = 0;
     // When false, setForegroundWindowEx leaves the foreground unchanged (the system refused).
     bool foregroundSwitchAllowed = true;

@@ -97,6 +97,26 @@ public:
         return identity;
     }
 
+    WindowDescription describeWindow(WindowHandle window) override {
+        RECT rect;
+        if (!IsWindow(toHwnd(window)) || !GetWindowRect(toHwnd(window), &rect))
+            return {};
+        return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top, -1};
+    }
+
+    std::vector<WindowHandle> windowsByRecentUse() override {
+        // EnumWindows walks the top-level windows in z-order, the one in front first.
+        std::vector<WindowHandle> order;
+        EnumWindows(
+            [](HWND hwnd, LPARAM parameter) -> BOOL {
+                reinterpret_cast<std::vector<WindowHandle>*>(parameter)->push_back(
+                    reinterpret_cast<WindowHandle>(hwnd));
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&order));
+        return order;
+    }
+
     void stepAside(WindowHandle window) override {
         const UINT keep = SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE;
         SetWindowPos(toHwnd(window), HWND_NOTOPMOST, 0, 0, 0, 0, keep);
