@@ -16,6 +16,7 @@
 #include "ui_form_main.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <algorithm>
 
 using lumicue::platform::WindowHandle;
@@ -168,8 +169,17 @@ void TFormMain::SetForegroundWindowEx(WindowHandle window) {
 void TFormMain::Btn_OneClick() {
     if (cueModel.isEmpty())
         return;
-    for (QWidget* button :
-         {ui->Btn_Clear, ui->Btn_Copy, ui->Btn_CopyStart, ui->Btn_One, ui->Btn_Count})
+    const std::initializer_list<QWidget*> held = {ui->Btn_Clear, ui->Btn_Copy, ui->Btn_CopyStart,
+                                                  ui->Btn_One, ui->Btn_Count};
+    // A disabled button hands its focus to the next control ("時間セット"), where the
+    // performer's next Space would stamp a time instead of sending the next line. The focus
+    // waits nowhere during the send and comes back to the button after it.
+    QPointer<QWidget> focused = focusWidget();
+    if (focused && std::find(held.begin(), held.end(), focused.data()) == held.end())
+        focused = nullptr;
+    if (focused)
+        focused->clearFocus();
+    for (QWidget* button : held)
         button->setEnabled(false);
 
     const int current = std::max(SelectedRow(), 0);
@@ -202,6 +212,9 @@ void TFormMain::Btn_OneClick() {
             ui->Btn_One->setEnabled(true);
             ui->Btn_Count->setEnabled(true);
         }
+        // Whatever the window's activation picked meanwhile, the focus was the performer's.
+        if (focused && focused->isEnabled())
+            focused->setFocus(Qt::OtherFocusReason);
         const bool sameRow = cueModel.field(current, 1) == rowText;
         if (result.delivered()) {
             // A line the clock missed has now gone out by hand.

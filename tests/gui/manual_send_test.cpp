@@ -1,5 +1,6 @@
 #include "delivery_fixture.h"
 
+#include <QTest>
 #include <QTimer>
 #include <functional>
 #include <utility>
@@ -82,6 +83,42 @@ TEST_F(ManualSendTest, OneTouchSendsTheRowAndWalksToTheNextRowWithText) {
     for (const auto& key : keys)
         EXPECT_EQ(key.window, kTarget);
     EXPECT_TRUE(dialogs.errors.isEmpty());
+}
+
+// The performer walks the song with the keyboard: the button disabled during its own send must
+// not pass the focus on to "時間セット", where the next Space would stamp a time.
+TEST_F(ManualSendTest, SpaceThreeTimesOnOneTouchSendsThreeConsecutiveLines) {
+    setRows({{QStringLiteral("one"), QStringLiteral("①")},
+             {QStringLiteral("two"), QStringLiteral("②")},
+             {QStringLiteral("three"), QStringLiteral("③")},
+             {QStringLiteral("four"), QStringLiteral("④")}});
+    for (int i = 0; i < main().cueList().size(); ++i)
+        main().cueList().setField(i, 4, QStringLiteral("00:0%1.00").arg(i + 1));
+    main().show();
+    main().SelectRow(0);
+    ui().Btn_One->setFocus();
+    ASSERT_EQ(main().focusWidget(), ui().Btn_One);
+
+    QWidget* focusDuringSend = ui().Btn_One;
+    sends.afterStep = [&] {
+        if (main().sender().phase() != InjectionPhase::Done)
+            focusDuringSend = main().focusWidget();
+    };
+    for (int press = 0; press < 3; ++press) {
+        QWidget* focused = main().focusWidget();
+        ASSERT_NE(focused, nullptr) << press;
+        QTest::keyClick(focused, Qt::Key_Space);
+        sends.settle();
+        EXPECT_EQ(focusDuringSend, nullptr) << press;
+        EXPECT_EQ(main().focusWidget(), ui().Btn_One) << press;
+    }
+    EXPECT_EQ(clipboardTexts(),
+              (std::vector<QString>{QStringLiteral("♪① one"), QStringLiteral("♪② two"),
+                                    QStringLiteral("♪③ three")}));
+    EXPECT_EQ(main().SelectedRow(), 3);
+    // No time was stamped over the rows.
+    for (int i = 0; i < main().cueList().size(); ++i)
+        EXPECT_EQ(main().cueList().field(i, 4), QStringLiteral("00:0%1.00").arg(i + 1)) << i;
 }
 
 TEST_F(ManualSendTest, OutgoingTextOfTheCurrentRow) {
