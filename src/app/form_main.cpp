@@ -52,6 +52,7 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
 
     buildPopupMenu();
     connectHandlers();
+    FollowListEdits();
     // A file dropped on any control loads as a script; text still drops into the memo.
     new lumicue::FileDropCatcher(*this,
                                  [this](const QStringList& paths) { ReceiveDropFiles(paths); });

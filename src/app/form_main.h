@@ -148,6 +148,10 @@ public:
     void RunEndOfListSteps();
     // While playback runs, arms DueTimer for the moment the row at CueIndex comes due.
     void ArmDueTick();
+    // Keeps CueIndex on the same row while the cue list is edited during playback.
+    void FollowListEdits();
+    // The clock stops as a click on the clock panel stops it, whatever state it is in.
+    void StopClock();
     // DisplayTop, DisplayLeft and DisplayWidth take the display panel's place and width.
     void KeepDisplayPlace();
     void mnTimeMinusClick();

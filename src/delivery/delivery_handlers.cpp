@@ -284,6 +284,8 @@ void TFormMain::Btn_An2Click() {
 }
 
 void TFormMain::Btn_StartClick() {
+    // The next song must not be played by this song's clock.
+    StopClock();
     ui->Memo1->clear();
     cueModel.clear();
     ShowPreparationView();

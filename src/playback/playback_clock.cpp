@@ -2,6 +2,7 @@
 
 #include "playback/time_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -45,7 +46,7 @@ void resetPlayback(PlaybackState& state) {
 }
 
 TickStep decideTick(PlaybackState& state, PanelRequests* requests, std::int64_t now,
-                    const std::vector<CueRow>& rows) {
+                    const std::vector<CueRow>& rows, std::int64_t leadMs) {
     TickStep step;
     if (requests && takePanelRequests(state, *requests)) {
         resetPlayback(state);
@@ -64,11 +65,14 @@ TickStep decideTick(PlaybackState& state, PanelRequests* requests, std::int64_t 
 
     step.outcome = TickOutcome::Waiting;
     const int count = static_cast<int>(rows.size());
-    if (raw < 0 || state.cueIndex < 0 || state.cueIndex >= count)
+    // The reading the clock will show once the lead has passed.
+    const std::int64_t dueRaw = leadMs > 0 ? rawClockReading(state, now + leadMs) : raw;
+    if (dueRaw < 0 || state.cueIndex < 0 || state.cueIndex >= count)
         return step;
     const CueRow& row = rows[static_cast<std::size_t>(state.cueIndex)];
     // Plain text order, as the time texts are compared everywhere: "99:99.99" never comes due.
-    if (QString::compare(row.time, step.clockText, Qt::CaseSensitive) > 0)
+    const QString dueText = leadMs > 0 ? ValueToTimeText(dueRaw) : step.clockText;
+    if (QString::compare(row.time, dueText, Qt::CaseSensitive) > 0)
         return step;
 
     step.dueRow = state.cueIndex;
@@ -110,6 +114,24 @@ std::optional<std::int64_t> msUntilDue(const PlaybackState& state, const QString
     if (*due >= 3'600'000)
         return std::nullopt;
     return static_cast<std::int64_t>(std::ceil(static_cast<double>(remaining) / rate));
+}
+
+int cueIndexAfterInsert(int cueIndex, int first, int count, int rowsBefore) {
+    return first <= cueIndex && cueIndex < rowsBefore ? cueIndex + count : cueIndex;
+}
+
+int cueIndexAfterRemove(int cueIndex, int first, int count) {
+    if (cueIndex >= first + count)
+        return cueIndex - count;
+    return cueIndex >= first ? first : cueIndex;
+}
+
+int timedRowFrom(const std::vector<CueRow>& rows, int index) {
+    const int count = static_cast<int>(rows.size());
+    for (int row = std::max(index, 0); row < count; ++row)
+        if (!trimControlAndSpace(rows[static_cast<std::size_t>(row)].time).isEmpty())
+            return row;
+    return count;
 }
 
 bool shouldSendFiredRow(const CueRow& row, bool skip, bool hasTarget, bool outputOn) {

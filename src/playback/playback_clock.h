@@ -65,9 +65,10 @@ struct TickStep {
 
 // One tick after the clock has been read: takes the panel's requests (when the panel stands
 // in), reads the clock and decides whether the row at CueIndex fires. Updates the state as
-// the tick would; showing, composing and sending are left to the caller.
+// the tick would; showing, composing and sending are left to the caller. With a lead the row
+// fires that many real milliseconds before its time, so that its send ends on the beat.
 TickStep decideTick(PlaybackState& state, PanelRequests* requests, std::int64_t now,
-                    const std::vector<CueRow>& rows);
+                    const std::vector<CueRow>& rows, std::int64_t leadMs = 0);
 
 // Real milliseconds from now until the clock's reading reaches a row's time text, so the tick
 // can be armed for that moment instead of waiting for the next 100 ms tick. 0 when it is due
@@ -75,6 +76,16 @@ TickStep decideTick(PlaybackState& state, PanelRequests* requests, std::int64_t 
 // the clock standing still or running backwards). Rounded up: the row is never read early.
 std::optional<std::int64_t> msUntilDue(const PlaybackState& state, const QString& rowTime,
                                        std::int64_t now);
+
+// Keeping the clock on its next row while the list is edited under it: the row that was next
+// stays next. Rows inserted at or before it push it down; rows removed before it pull it up;
+// when the next row itself is removed, the row that took its place is next.
+// An index past the end of the list (no next row) stays past the end.
+int cueIndexAfterInsert(int cueIndex, int first, int count, int rowsBefore);
+int cueIndexAfterRemove(int cueIndex, int first, int count);
+// The next row must have a time (the advance passes over rows without one): from `index` on,
+// the first row that has one; rows.size() when none does.
+int timedRowFrom(const std::vector<CueRow>& rows, int index);
 
 // Whether a fired row goes to the target: only write-mode rows, with a target, output on and
 // "SKIP" not ticked.

@@ -55,8 +55,9 @@ void TFormMain::Timer1Timer() {
     const bool takeRequests = DisplayMode && FormDisplay;
     if (takeRequests)
         requests = takeRequestsFrom(*FormDisplay);
-    const lumicue::TickStep step = lumicue::decideTick(Clock, takeRequests ? &requests : nullptr,
-                                                       plat.monotonicMs(), cueModel.rows());
+    const lumicue::TickStep step =
+        lumicue::decideTick(Clock, takeRequests ? &requests : nullptr, plat.monotonicMs(),
+                            cueModel.rows(), ui->SpinLead->value());
     if (takeRequests)
         giveRequestsBack(*FormDisplay, requests);
 
@@ -125,11 +126,57 @@ void TFormMain::ArmDueTick() {
     DueTimer.stop();
     if (!Clock.running || Clock.cueIndex < 0 || Clock.cueIndex >= cueModel.size())
         return;
-    const auto wait =
-        lumicue::msUntilDue(Clock, cueModel.row(Clock.cueIndex).time, plat.monotonicMs());
+    // A lead moves the due moment earlier by that many real milliseconds.
+    const auto wait = lumicue::msUntilDue(Clock, cueModel.row(Clock.cueIndex).time,
+                                          plat.monotonicMs() + ui->SpinLead->value());
     // The 100 ms tick comes first anyway.
     if (wait && *wait < Timer1.interval())
         DueTimer.start(static_cast<int>(*wait));
+}
+
+void TFormMain::FollowListEdits() {
+    // Rows are addressed by position: without this, an edit before the next row would make the
+    // clock skip a line or send one twice.
+    connect(&cueModel, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (!Clock.running)
+                    return;
+                const int count = last - first + 1;
+                Clock.cueIndex = lumicue::cueIndexAfterInsert(Clock.cueIndex, first, count,
+                                                              cueModel.size() - count);
+                ArmDueTick();
+            });
+    connect(&cueModel, &QAbstractItemModel::rowsRemoved, this,
+            [this](const QModelIndex&, int first, int last) {
+                if (!Clock.running)
+                    return;
+                Clock.cueIndex =
+                    lumicue::cueIndexAfterRemove(Clock.cueIndex, first, last - first + 1);
+                Clock.cueIndex = lumicue::timedRowFrom(cueModel.rows(), Clock.cueIndex);
+                ArmDueTick();
+            });
+    // A next row whose time was cleared would fire at once; the clock passes over it instead.
+    connect(&cueModel, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex& from, const QModelIndex& to) {
+                if (!Clock.running || Clock.cueIndex < from.row() || Clock.cueIndex > to.row())
+                    return;
+                Clock.cueIndex = lumicue::timedRowFrom(cueModel.rows(), Clock.cueIndex);
+                ArmDueTick();
+            });
+    // A list replaced as a whole has no row to stay on: nothing of it plays by the old position.
+    connect(&cueModel, &QAbstractItemModel::modelReset, this, [this] {
+        if (Clock.running)
+            StopClock();
+    });
+}
+
+void TFormMain::StopClock() {
+    if (Timer1.isActive()) {
+        PanelTimeClick();
+        return;
+    }
+    lumicue::resetPlayback(Clock);
+    DueTimer.stop();
 }
 
 void TFormMain::KeepDisplayPlace() {
@@ -206,7 +253,10 @@ void TFormMain::ButtonStartClick() {
     const int row = SelectedRow();
     const QString time = row < 0 ? QString() : lumicue::trimControlAndSpace(cueModel.row(row).time);
     if (time.isEmpty()) {
-        Clock.cueIndex = 0;
+        // Mid-show this would send every passed row again; only a row the performer picks
+        // takes playback back.
+        if (!Clock.running)
+            Clock.cueIndex = 0;
         return;
     }
     DisplayMode = ui->CheckBoxDisplay->isChecked();

@@ -7,6 +7,7 @@
 #include "ui_form_main.h"
 
 #include <QFileInfo>
+#include <QSpinBox>
 #include <algorithm>
 
 using lumicue::IniFile;
@@ -14,6 +15,9 @@ using lumicue::IniFile;
 namespace {
 
 const QString kSettingsExtension = QStringLiteral(".INI");
+// How many ms before its time a clock line starts its send ("先行送信").
+const QString kPlayback = QStringLiteral("Playback");
+const QString kSendLead = QStringLiteral("SendLeadMs");
 
 QString fromU16(const std::u16string& s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
@@ -50,6 +54,8 @@ void TFormMain::LoadSettings() {
     DisplayTop = ini.readInteger(QStringLiteral("Display"), QStringLiteral("Top"), 0);
     DisplayLeft = ini.readInteger(QStringLiteral("Display"), QStringLiteral("Left"), 0);
     DisplayWidth = ini.readInteger(QStringLiteral("Display"), QStringLiteral("Width"), 0);
+    // Out of range values are clamped by the box.
+    ui->SpinLead->setValue(ini.readInteger(kPlayback, kSendLead, 0));
 }
 
 void TFormMain::LoadGuidanceTexts() {
@@ -100,6 +106,7 @@ void TFormMain::FormClose() {
         ini.writeInteger(QStringLiteral("Display"), QStringLiteral("Top"), DisplayTop);
         ini.writeInteger(QStringLiteral("Display"), QStringLiteral("Left"), DisplayLeft);
         ini.writeInteger(QStringLiteral("Display"), QStringLiteral("Width"), DisplayWidth);
+        ini.writeInteger(kPlayback, kSendLead, ui->SpinLead->value());
         // A failed write is not reported: this run's settings are lost, the old file stays.
         ini.save(name);
     }

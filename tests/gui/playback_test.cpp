@@ -2,12 +2,16 @@
 // virtual time: each tick is driven by hand after moving the fake clock.
 
 #include "app/clickable_panel.h"
+#include "cues/form_cut.h"
 #include "display/form_display.h"
 #include "playback/time_text.h"
 #include "support/gui_fixture.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 
 using namespace lumicue;
 
@@ -74,6 +78,35 @@ protected:
     }
 
     QString clock() const { return FormMain->controls().PanelTime->text(); }
+
+    // Ticks while the clock runs, as Timer1 would; with the clock stopped only time passes.
+    void runClock(int ticks) {
+        for (int i = 0; i < ticks; ++i) {
+            if (main().Timer1.isActive())
+                tick();
+            else
+                sends.run(100);
+        }
+        sends.settle();
+    }
+
+    // The tick at the moment the next row comes due, as DueTimer runs it.
+    void tickWhenDue() {
+        main().ArmDueTick(); // the sends before moved virtual time on
+        ASSERT_TRUE(main().DueTimer.isActive());
+        sends.run(main().DueTimer.interval());
+        main().Timer1Timer();
+        sends.run(0);
+    }
+
+    // When the Enter of the line last sent went down.
+    std::int64_t lastEnterDown() const {
+        std::int64_t at = -1;
+        for (const auto& call : platform.callsOfKind("key"))
+            if (call.virtualKey == platform::vk::Return && !call.release)
+                at = call.atMs;
+        return at;
+    }
 };
 
 TEST_F(PlaybackTest, ClockPanelStartsCountingAndStops) {
@@ -371,9 +404,11 @@ TEST_F(PlaybackTest, StartWhilePlayingMovesPlaybackToTheChosenRow) {
     };
     const Case cases[] = {
         {"another row", 3, {"a", "b", "d"}, 4},
-        // Back to the top: every row whose time has passed fires again, one per tick.
-        {"nothing selected", -1, {"a", "b", "a", "b"}, 3},
-        {"row without time", 2, {"a", "b", "a", "b"}, 3},
+        // Mid-show, nothing goes back over the rows already sent unless the performer picks
+        // one of them: playback goes on where it stood.
+        {"nothing selected", -1, {"a", "b"}, 3},
+        {"row without time", 2, {"a", "b"}, 3},
+        {"a row already sent, picked again", 0, {"a", "b", "a"}, 1},
     };
     for (const auto& c : cases) {
         platform.clearCalls();
@@ -449,6 +484,158 @@ TEST_F(PlaybackTest, TimeSetStampsTheClockTextAndWalksToTheNextRowWithText) {
     EXPECT_EQ(main().cueList().row(2).time, "00:03.23");
     EXPECT_EQ(main().SelectedRow(), 0); // past the last row with text
     EXPECT_TRUE(main().cueList().row(1).time.isEmpty());
+}
+
+// "最初から" with the clock running: the next song is prepared and its rows must not fire by
+// the old song's clock before its own "開始".
+TEST_F(PlaybackTest, BackToPreparationStopsTheClock) {
+    for (const bool playing : {true, false}) {
+        SCOPED_TRACE(playing ? "playing" : "counting");
+        platform.clearCalls();
+        chooseTarget();
+        setRows({row("00:01.00", "a"), row("00:02.00", "b"), row("00:30.00", "c")});
+        if (playing) {
+            startOn(0);
+            tick();
+        } else {
+            main().PanelTimeClick();
+            tick(1'500);
+        }
+        sends.settle();
+        ASSERT_EQ(sent(), playing ? QStringList{"a"} : QStringList{});
+
+        emit ui().Btn_Start->clicked();
+        EXPECT_FALSE(main().Timer1.isActive());
+        EXPECT_FALSE(main().Clock.running);
+        EXPECT_EQ(main().Clock.cueIndex, 0);
+        EXPECT_EQ(clock(), "00:00.00");
+        EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::black));
+
+        ui().Memo1->setPlainText(
+            QStringLiteral("[00:00.50]new1\n[00:01.00]new2\n[00:02.00]new3\n[00:03.00]new4\n"));
+        main().Btn_CopyStartClick();
+        runClock(100);
+        EXPECT_EQ(sent(), playing ? QStringList{"a"} : QStringList{});
+    }
+}
+
+// Rows are edited while the clock plays them: the row that was next stays next, so no line is
+// skipped or sent twice.
+TEST_F(PlaybackTest, EditsDuringPlaybackKeepTheNextRow) {
+    const auto splitRow = [this](int rowIndex, const char* lines) {
+        dialogs.onModal = [lines](QDialog& dialog) {
+            FormCut->Memo1->setPlainText(QString::fromUtf8(lines));
+            return int(dialog.Accepted);
+        };
+        main().SelectRow(rowIndex);
+        main().mnEditClick();
+        dialogs.onModal = nullptr;
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> edit;
+        QStringList sent;
+    };
+    // a, b and c have gone out; d is next.
+    const Case cases[] = {
+        {"join of two sent rows",
+         [&] {
+             main().SelectRow(0);
+             main().ListView1DblClick();
+         },
+         {"a", "b", "c", "d", "e"}},
+        {"join of the next row with the one after",
+         [&] {
+             main().SelectRow(3);
+             main().ListView1DblClick();
+         },
+         {"a", "b", "c", "d e"}},
+        {"split of a sent row", [&] { splitRow(1, "b\nb2\nb3"); }, {"a", "b", "c", "d", "e"}},
+        {"split of the next row", [&] { splitRow(3, "d\nd2"); }, {"a", "b", "c", "d"}},
+        {"row inserted at the top",
+         [&] { main().cueList().insertRow(0, row("00:00.10", "new")); },
+         {"a", "b", "c", "d", "e"}},
+        {"sent row deleted", [&] { main().cueList().removeRowAt(2); }, {"a", "b", "c", "d", "e"}},
+        {"next row deleted", [&] { main().cueList().removeRowAt(3); }, {"a", "b", "c", "e"}},
+        {"time set on a sent row",
+         [&] {
+             main().SelectRow(1);
+             main().ButtonTimeSetClick();
+         },
+         {"a", "b", "c", "d", "e"}},
+        // A row whose time is cleared is passed over, as the advance passes rows without one.
+        {"next row's time cleared",
+         [&] {
+             main().SelectRow(3);
+             main().mnTimeClearClick();
+         },
+         {"a", "b", "c", "e"}},
+        {"next row set to the unset time: playback waits there",
+         [&] {
+             main().SelectRow(3);
+             main().mnTimeSetClick();
+         },
+         {"a", "b", "c"}},
+        // The list replaced as a whole ("編集"): no row of it fires by the old position.
+        {"list turned back into script text",
+         [&] {
+             main().Btn_EditClick();
+             main().Btn_CopyStartClick();
+         },
+         {"a", "b", "c"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform.clearCalls();
+        main().Timer1.stop();
+        ui().LECopy->clear();
+        chooseTarget();
+        setRows({row("00:01.00", "a"), row("00:02.00", "b"), row("00:03.00", "c"),
+                 row("00:04.00", "d"), row("00:05.00", "e")});
+        startOn(0);
+        for (int i = 0; i < 40 && sent().size() < 3; ++i)
+            tick();
+        ASSERT_EQ(sent(), (QStringList{"a", "b", "c"}));
+        ASSERT_EQ(main().cueList().row(main().Clock.cueIndex).text, "d");
+
+        c.edit();
+        for (int i = 0; i < 60 && main().Timer1.isActive(); ++i)
+            tick();
+        sends.settle();
+        EXPECT_EQ(sent(), c.sent);
+    }
+}
+
+// "先行送信": a clock line starts its send that much earlier, so that its Enter goes down on the
+// row's time; the clock shows the present reading meanwhile.
+TEST_F(PlaybackTest, LeadLandsTheEnterOnTheRowsTime) {
+    std::int64_t sendTime = 0;
+    for (const bool withLead : {false, true}) {
+        SCOPED_TRACE(withLead ? "with the lead" : "without");
+        platform.clearCalls();
+        main().Timer1.stop();
+        ui().SpinLead->setValue(withLead ? static_cast<int>(sendTime) : 0);
+        chooseTarget();
+        setRows({row("00:01.00", "a"), row("00:05.00", "b"), row("00:09.00", "c")});
+        startOn(0);
+        tick();
+        sends.settle();
+        ASSERT_EQ(sent(), QStringList{"a"});
+        const std::int64_t due = main().Clock.startTime + 5'000;
+
+        tickWhenDue();
+        ASSERT_EQ(sent(), (QStringList{"a", "b"}));
+        EXPECT_EQ(clock(), ValueToTimeText(5'000 - (withLead ? sendTime : 0)));
+        sends.settle();
+        const std::int64_t late = lastEnterDown() - due;
+        if (!withLead) {
+            // The waits between paste, TAB and Enter.
+            EXPECT_GT(late, 500);
+            sendTime = late;
+        } else {
+            EXPECT_EQ(late, 0);
+        }
+    }
 }
 
 } // namespace

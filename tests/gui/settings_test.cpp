@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #ifdef Q_OS_UNIX
@@ -113,7 +114,8 @@ TEST_F(SettingsTest, FirstCloseCreatesTheUsersOwnFile) {
     EXPECT_EQ(contents("lumicue_tester.INI"),
               QByteArray("[Form]\r\nTop=0\r\nLeft=0\r\nHeight=400\r\n"
                          "Width=620\r\n\r\n[COPY]\r\nNEXT=0\r\n\r\n"
-                         "[Display]\r\nTop=0\r\nLeft=0\r\nWidth=0\r\n"));
+                         "[Display]\r\nTop=0\r\nLeft=0\r\nWidth=0\r\n\r\n"
+                         "[Playback]\r\nSendLeadMs=0\r\n"));
     EXPECT_FALSE(QFile::exists(dir.filePath("lumicue.INI")));
     // Only the finished file, no temporary one left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"lumicue_tester.INI"});
@@ -126,7 +128,8 @@ TEST_F(SettingsTest, CloseWritesTheUsersFileAndLeavesTheSharedOne) {
     EXPECT_EQ(contents("lumicue_tester.INI"),
               QByteArray("[Form]\r\nTop=32\r\nLeft=48\r\nHeight=500\r\n"
                          "Width=700\r\n\r\n[COPY]\r\nNEXT=1\r\n\r\n"
-                         "[Display]\r\nTop=11\r\nLeft=22\r\nWidth=640\r\n"));
+                         "[Display]\r\nTop=11\r\nLeft=22\r\nWidth=640\r\n\r\n"
+                         "[Playback]\r\nSendLeadMs=0\r\n"));
     EXPECT_EQ(contents("lumicue.INI"), fixture("settings/shared.INI"));
 }
 
@@ -142,8 +145,38 @@ TEST_F(SettingsTest, CloseKeepsEveryOtherLineOfTheUsersFile) {
         contents("lumicue_tester.INI"),
         QByteArray("; kept by hand\r\n[Other]\r\nkeep=me\r\n\r\n[form]\r\ntop=30\r\nleft=20\r\n"
                    "; note inside\r\nheight=480\r\nwidth=700\r\n\r\n[Display]\r\nTop=5\r\n"
-                   "Left=2\r\nWidth=600\r\n\r\n[COPY]\r\nNEXT=1\r\n"));
+                   "Left=2\r\nWidth=600\r\n\r\n[COPY]\r\nNEXT=1\r\n\r\n"
+                   "[Playback]\r\nSendLeadMs=0\r\n"));
     EXPECT_TRUE(main().PhraseList.isEmpty());
+}
+
+// "先行送信" lives in a section of its own; what the box cannot hold is brought into its range.
+TEST_F(SettingsTest, SendLeadIsReadAndWritten) {
+    struct Case {
+        const char* file;
+        int read;
+    };
+    const Case cases[] = {
+        {"[Playback]\r\nSendLeadMs=720\r\n", 720}, {"[playback]\r\nsendleadms=$2D0\r\n", 720},
+        {"[Playback]\r\nSendLeadMs=-40\r\n", 0},   {"[Playback]\r\nSendLeadMs=90000\r\n", 5000},
+        {"[Playback]\r\nSendLeadMs=soon\r\n", 0},  {"[Form]\r\nTop=0\r\n", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile file(dir.filePath("lumicue_tester.INI"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.file);
+        file.close();
+        start();
+        EXPECT_EQ(ui().SpinLead->value(), c.read);
+        ui().SpinLead->setValue(650);
+        main().close();
+        // Keys keep the spelling they had in the file.
+        const QByteArray written = contents("lumicue_tester.INI").toLower();
+        EXPECT_TRUE(written.contains("[playback]\r\nsendleadms=650\r\n")) << written.constData();
+        EXPECT_EQ(written.count("sendleadms="), 1) << written.constData();
+        DestroyForms();
+    }
 }
 
 TEST_F(SettingsTest, WithoutUserNameTheSharedFileIsReadAndWritten) {

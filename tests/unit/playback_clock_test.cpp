@@ -132,3 +132,122 @@ TEST(PlaybackClockTest, MillisecondsUntilARowComesDue) {
         }
     }
 }
+
+// The clock's next row while rows are inserted or removed under it: the same row stays next.
+TEST(PlaybackClockTest, NextRowFollowsInsertedAndRemovedRows) {
+    struct Case {
+        const char* what;
+        bool insert;
+        int cueIndex, first, count;
+        int rowsBefore; // inserts only
+        int want;
+    };
+    const Case cases[] = {
+        {"insert after the next row", true, 3, 4, 1, 6, 3},
+        {"insert right before it (a split of the row before)", true, 3, 3, 2, 6, 5},
+        {"insert well before it", true, 3, 0, 1, 6, 4},
+        {"append at the end", true, 3, 6, 1, 6, 3},
+        {"past the end, a row appended", true, 6, 6, 1, 6, 6},
+        {"remove after it (a join of the next row into it)", false, 3, 4, 1, 0, 3},
+        {"remove before it (a join of two passed rows)", false, 3, 1, 1, 0, 2},
+        {"remove a block before it", false, 5, 0, 3, 0, 2},
+        {"remove the next row itself: the one after takes its place", false, 3, 3, 1, 0, 3},
+        {"remove a block holding it", false, 4, 2, 4, 0, 2},
+        {"remove the first row while row 0 is next", false, 0, 0, 1, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.insert ? cueIndexAfterInsert(c.cueIndex, c.first, c.count, c.rowsBefore)
+                           : cueIndexAfterRemove(c.cueIndex, c.first, c.count),
+                  c.want);
+    }
+}
+
+TEST(PlaybackClockTest, NextRowIsTheFirstWithATimeFromThere) {
+    auto rowAt = [](const char* time) {
+        CueRow r;
+        r.time = QString::fromUtf8(time);
+        r.text = QStringLiteral("x");
+        return r;
+    };
+    const std::vector<CueRow> rows = {rowAt("00:01.00"), rowAt(""), rowAt(" "),
+                                      rowAt("99:99.99"), rowAt(""), rowAt("00:09.00")};
+    struct Case {
+        int from, want;
+    };
+    for (const Case c :
+         {Case{0, 0}, Case{1, 3}, Case{2, 3}, Case{4, 5}, Case{5, 5}, Case{6, 6}, Case{-1, 0}})
+        EXPECT_EQ(timedRowFrom(rows, c.from), c.want) << c.from;
+}
+
+// With a lead the row fires that many real milliseconds before its time; the clock still shows
+// the present reading.
+TEST(PlaybackClockTest, LeadFiresTheRowEarlyAndShowsThePresentReading) {
+    const float fast = 2.0f;
+    struct Case {
+        const char* what;
+        PlaybackState state;
+        std::int64_t nowAfterOrigin;
+        std::int64_t lead;
+        TickOutcome outcome;
+        const char* clock;
+    };
+    const Case cases[] = {
+        {"no lead, not yet",
+         {kOrigin, true, 0, 1.0f, 0},
+         4'999,
+         0,
+         TickOutcome::Waiting,
+         "00:04.99"},
+        {"no lead, due", {kOrigin, true, 0, 1.0f, 0}, 5'000, 0, TickOutcome::Fired, "00:05.00"},
+        {"lead 700, 701 ms before",
+         {kOrigin, true, 0, 1.0f, 0},
+         4'299,
+         700,
+         TickOutcome::Waiting,
+         "00:04.29"},
+        {"lead 700, 700 ms before",
+         {kOrigin, true, 0, 1.0f, 0},
+         4'300,
+         700,
+         TickOutcome::Fired,
+         "00:04.30"},
+        // Real milliseconds: at double speed 700 ms cover 1.4 s of the reading.
+        {"lead at double speed",
+         {kOrigin, true, 0, fast, kOrigin},
+         1'800,
+         700,
+         TickOutcome::Fired,
+         "00:03.60"},
+        {"lead at double speed, not yet",
+         {kOrigin, true, 0, fast, kOrigin},
+         1'799,
+         700,
+         TickOutcome::Waiting,
+         "00:03.59"},
+        // A reading still below zero once the lead has passed fires nothing.
+        {"start pushed past now",
+         {kOrigin + 5'500, true, 0, 1.0f, 0},
+         0,
+         600,
+         TickOutcome::Waiting,
+         "00:00.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<CueRow> rows(2);
+        rows[0].time = QStringLiteral("00:05.00");
+        rows[0].text = QStringLiteral("a");
+        rows[1].time = QStringLiteral("00:09.00");
+        rows[1].text = QStringLiteral("b");
+        PlaybackState state = c.state;
+        const std::int64_t now = kOrigin + c.nowAfterOrigin;
+        const TickStep step = decideTick(state, nullptr, now, rows, c.lead);
+        EXPECT_EQ(step.outcome, c.outcome);
+        EXPECT_EQ(step.clockText, QString::fromUtf8(c.clock));
+        // The due tick is armed for the same moment the tick fires at.
+        const auto wait = msUntilDue(c.state, rows[0].time, now + c.lead);
+        ASSERT_TRUE(wait.has_value());
+        EXPECT_EQ(*wait == 0, c.outcome == TickOutcome::Fired);
+    }
+}
