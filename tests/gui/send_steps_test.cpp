@@ -135,20 +135,21 @@ TEST_F(SendStepsTest, CommandsAtEveryStepOfAClockSend) {
              main().ButtonStartClick();
          },
          {"aaa", "aaa.", "bbb", "ddd"}},
+        // Without a timed row picked, playback goes on where it stands: aaa is not sent again.
         {"開始 on no row",
          true,
          [&] {
              main().SelectRow(-1);
              main().ButtonStartClick();
          },
-         {"aaa", "aaa.", "bbb", "ddd"}},
+         {"aaa", "bbb", "ddd"}},
         {"開始 on an untimed row",
          true,
          [&] {
              main().SelectRow(2);
              main().ButtonStartClick();
          },
-         {"aaa", "aaa.", "bbb", "ddd"}},
+         {"aaa", "bbb", "ddd"}},
         {"stop", true, [&] { main().PanelTimeClick(); }, {"aaa"}, false},
         {"遅らせる", true, [&] { main().Btn_SlowClick(); }, {"aaa", "bbb", "ddd"}},
         {"早める", true, [&] { main().Btn_FastClick(); }, {"aaa", "bbb", "ddd"}},
