@@ -2,7 +2,9 @@
 # Makes the portable Windows folder and its zip, lumicue-<version>-win64.zip: the two programs
 # cross-built with MinGW-w64 against the Qt of scripts/build-qt-mingw.sh (built once, then
 # reused from the cache), the Qt and MinGW runtime DLLs, the Windows platform and style
-# plugins and the sample side files. Unzip anywhere and start lumicue.exe.
+# plugins, Qt's Japanese translations (Debian's qt6-translations-l10n: .qm files are the same on
+# every system), the sample side files and a README.txt in Japanese for users. Unzip anywhere and
+# start lumicue.exe.
 #
 # Usage: scripts/make-windows-zip.sh [build dir]     (default: build-mingw)
 # Prints the zip's full path as its last line.
@@ -27,7 +29,7 @@ version=$(sed -n 's/^set(LUMICUE_FILE_VERSION "\(.*\)")$/\1/p' "$repo/CMakeLists
 name=lumicue-$version-win64
 stage=$build/package/$name
 rm -rf "$build/package"
-mkdir -p "$stage/platforms" "$stage/styles"
+mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
 
 cp "$build/src/lumicue.exe" "$build/tools/lumicue-script/lumicue-script.exe" "$stage/"
 cp "$qt/bin/Qt6Core.dll" "$qt/bin/Qt6Gui.dll" "$qt/bin/Qt6Widgets.dll" "$stage/"
@@ -38,6 +40,12 @@ gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 cp "$gcc_dir/libstdc++-6.dll" "$gcc_dir/libgcc_s_seh-1.dll" \
     "$(x86_64-w64-mingw32-g++-posix -print-file-name=libwinpthread-1.dll)" "$stage/"
 cp "$repo/examples/lumicue.info" "$repo/examples/lumicue.def" "$stage/"
+# Qt's own dialogs and context menus in Japanese; the program looks in translations\ beside it.
+qm=/usr/share/qt6/translations/qtbase_ja.qm
+[ -f "$qm" ] || { echo "make-windows-zip: $qm is missing (package qt6-translations-l10n)" >&2; exit 1; }
+cp "$qm" "$stage/translations/"
+# For Notepad on every Windows version: UTF-8 with a byte-order mark, CR LF.
+{ printf '\xef\xbb\xbf'; sed 's/$/\r/' "$repo/packaging/windows/README.txt"; } >"$stage/README.txt"
 find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
 
 # Every DLL a program or plugin imports is in the folder or part of Windows.

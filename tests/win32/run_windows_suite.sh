@@ -90,6 +90,10 @@ mkdir -p "$unpacked"
 (cd "$unpacked" && cmake -E tar xf "$zip")
 app_dir=$(find "$unpacked" -mindepth 1 -maxdepth 1 -type d | head -n1)
 app=$app_dir/lumicue.exe
+# Qt's Japanese translations and the users' README (Japanese, with the mark Notepad reads UTF-8 by).
+[ -s "$app_dir/translations/qtbase_ja.qm" ] || fail "the zip lacks translations/qtbase_ja.qm"
+[ "$(head -c 3 "$app_dir/README.txt" 2>/dev/null | od -An -tx1 | tr -d ' ')" = efbbbf ] &&
+    grep -q 'lumicue_<ユーザー名>.INI' "$app_dir/README.txt" || fail "the zip lacks the Japanese README.txt"
 out=$(cd "$app_dir" && LUMICUE_EXIT_AFTER_FIRST_PAINT=1 timeout 120 wine "$app" 2>"$work/first-paint.err")
 rc=$?
 if [ $rc -ne 0 ] || ! grep -q '^first-paint' <<<"$out"; then
