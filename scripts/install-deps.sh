@@ -23,7 +23,7 @@ if [ "$mode" = test ]; then
         chromium
         g++-mingw-w64-x86-64 wine locales googletest dpkg-dev perl
         ccache desktop-file-utils appstream lintian file qt6-translations-l10n
-        rxvt-unicode xfce4-terminal alacritty kitty
+        rxvt-unicode xfce4-terminal alacritty kitty konsole gnome-terminal
     )
 fi
 
