@@ -19,6 +19,8 @@ OverlayPortOption parseOverlayPortOption(const QStringList& arguments) {
     OverlayPortOption result;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
+        if (argument == QLatin1String("--"))
+            break; // file names from here on
         if (argument == QLatin1String("--overlay-port")) {
             result.port.reset();
             result.error = QStringLiteral("--overlay-port にはポート番号を --overlay-port=%1 "

@@ -92,6 +92,12 @@ public:
                              10'000))
             return fail(why, QStringLiteral("DevTools connection to %1 failed: ").arg(pageSocket) +
                                  devtools.errorString());
+        // Headless Chromium's viewport is not the window size: set it as a browser source's.
+        if (!call(QStringLiteral("Emulation.setDeviceMetricsOverride"), {{"width", width},
+                                                                         {"height", height},
+                                                                         {"deviceScaleFactor", 1},
+                                                                         {"mobile", false}}))
+            return fail(why, QStringLiteral("viewport not set: ") + lastError);
         return true;
     }
 

@@ -29,6 +29,7 @@ TEST(OverlayPortOption, ReadsTheLastValidPort) {
         {{"lumicue", "--overlay-port="}, std::nullopt, true},
         {{"lumicue", "--overlay-port"}, std::nullopt, true},
         {{"lumicue", "--overlay-port", "8765"}, std::nullopt, true},
+        {{"lumicue", "--overlay-port=9000", "--", "--overlay-port=9001"}, 9000, false},
         // The program's own name is not an option.
         {{"--overlay-port=8765"}, std::nullopt, false},
     };
