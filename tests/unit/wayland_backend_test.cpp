@@ -6,6 +6,7 @@
 #include "platform/paste_chord.h"
 #include "platform/platform.h"
 #include "platform/wayland/clipboard_reads.h"
+#include "platform/wayland/descriptor_io.h"
 #include "platform/wayland/wayland_keymap.h"
 #include "platform/wayland/wayland_route.h"
 
@@ -13,7 +14,9 @@
 
 #include <xkbcommon/xkbcommon-keysyms.h>
 
+#include <csignal>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 using namespace lumicue::platform;
@@ -266,4 +269,43 @@ TEST(BackendChoice, TheUserIsToldWhenWaylandWindowsAreOutOfReach) {
     // No compositor: worth a word only when Wayland was asked for.
     EXPECT_TRUE(backendNotice(BackendKind::Auto, WaylandOutcome::NoCompositor).empty());
     EXPECT_FALSE(backendNotice(BackendKind::Wayland, WaylandOutcome::NoCompositor).empty());
+}
+
+TEST(WaylandClipboard, TheTextReachesItsReaderAndAReaderThatLeftDoesNotEndTheProgram) {
+    // A long text goes from a thread of its own: the reader drains the pipe meanwhile.
+    for (const std::size_t size : {std::size_t(24), std::size_t(200000)}) {
+        SCOPED_TRACE(size);
+        std::string text;
+        while (text.size() < size)
+            text += "♪① こんにちは〜";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        writeAndClose(fds[1], text);
+        std::string got;
+        char buffer[4096];
+        for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;)
+            got.append(buffer, static_cast<std::size_t>(n));
+        close(fds[0]);
+        EXPECT_EQ(got, text);
+    }
+    // The reader closed its end first: the write fails with EPIPE and SIGPIPE, whose default
+    // would end the program, is neither delivered nor left pending.
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    close(fds[0]);
+    writeAndClose(fds[1], "♪② 読まれない");
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, SIGPIPE));
+}
+
+TEST(WaylandKeymap, AKeymapPassedAsAFileIsReadBackWhole) {
+    const KeymapPtr keymap = keymapFromNames("us", "dvorak");
+    ASSERT_TRUE(keymap);
+    const std::string text = keymapText(keymap.get());
+    const int fd = keymapFile(text);
+    ASSERT_GE(fd, 0);
+    // The compositor's size counts the terminating NUL, which the text read back leaves out.
+    EXPECT_EQ(readKeymap(fd, static_cast<std::uint32_t>(text.size() + 1)), text);
+    EXPECT_EQ(readKeymap(-1, 100), "");
 }
