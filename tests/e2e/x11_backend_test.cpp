@@ -284,6 +284,43 @@ TEST_F(X11WithWindowManager, ForegroundFollowsTheChosenWindowAmongSeveral) {
     EXPECT_EQ(listed, 2);
 }
 
+// What tells two browser windows on one page apart in the choice: the backend says where each
+// window stands and which was in front last (titles play no part in either).
+TEST_F(X11WithWindowManager, SameTitledWindowsAreDescribedAndOrderedByLastUse) {
+    const Target older = startTarget(targetTitle);
+    const Target newer = startTarget(u"second window");
+    ASSERT_NE(older.window, 0u) << listing();
+    ASSERT_NE(newer.window, 0u) << listing();
+
+    const auto rank = [&](const std::vector<WindowHandle>& order, WindowHandle w) {
+        return std::find(order.begin(), order.end(), w) - order.begin();
+    };
+    for (WindowHandle front : {older.window, newer.window, older.window}) {
+        const WindowHandle back = front == older.window ? newer.window : older.window;
+        platform_->raiseWindow(front);
+        platform_->setForegroundWindowEx(front);
+        ASSERT_TRUE(waitForeground(front));
+        std::vector<WindowHandle> order;
+        EXPECT_TRUE(XSession::waitFor(
+            [&] {
+                order = platform_->windowsByRecentUse();
+                return rank(order, front) < rank(order, back) &&
+                       rank(order, back) < static_cast<std::ptrdiff_t>(order.size());
+            },
+            5s))
+            << "front " << front << " not listed before " << back;
+    }
+
+    for (WindowHandle w : {older.window, newer.window}) {
+        const WindowDescription place = platform_->describeWindow(w);
+        EXPECT_GT(place.width, 0);
+        EXPECT_GT(place.height, 0);
+        EXPECT_EQ(std::make_pair(place.x, place.y), XSession::rootPosition(w));
+        EXPECT_EQ(place.desktop, 0); // the manager's first workspace
+    }
+    EXPECT_EQ(platform_->describeWindow(0).width, 0);
+}
+
 TEST_F(X11WithWindowManager, SendToAClosedTargetPutsNoKeyIntoTheWindowInFront) {
     Target target = startTarget(targetTitle);
     const Target bystander = startTarget(u"端末 bystander", /*recordEdits=*/true);
