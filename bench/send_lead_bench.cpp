@@ -7,7 +7,9 @@
 // this pass measures (the median). lead:1 plays again with the lead set to that measured send
 // time: the error is then what the lead cannot take away (timer wake-ups, X round trips, the
 // target's own event loop). LUMICUE_SEND_LEAD_MS sets the lead of lead:1 instead.
-// LUMICUE_LEAD_ROWS sets the number of rows (default 16, 1.5 s apart).
+// LUMICUE_LEAD_ROWS sets the number of rows (default 16, 1.5 s apart, after a warm-up row).
+// delivered counts the comments the target received (rows + 1 when all went out), merged
+// those that hold more than one line. LUMICUE_LEAD_DEBUG=1 prints what the target received.
 
 #include "../tests/e2e/x_session.h"
 #include "app/app_dialogs.h"
@@ -36,7 +38,13 @@ using namespace lumicue;
 namespace {
 
 constexpr std::int64_t kFirstMs = 1'000; // row 0 only starts playback
+// The first send of a show took up to 2.5 s here (see BENCHMARKS.md): row 1 comes well after.
+constexpr std::int64_t kWarmUpMs = 4'000;
 constexpr std::int64_t kGapMs = 1'500;
+
+std::int64_t dueOf(int k) {
+    return k == 0 ? kFirstMs : kFirstMs + kWarmUpMs + (k - 1) * kGapMs;
+}
 
 struct Session {
     e2e::XSession x;
@@ -91,9 +99,13 @@ QString rowText(int k) {
     return QStringLiteral("行%1 こんにちは").arg(k);
 }
 
+// Submitted comments that hold more than one line (a paste whose Enter never came).
+int mergedLines = 0;
+
 // The moment each submitted line reached the target, by row.
 std::map<int, std::int64_t> enterMoments(const std::filesystem::path& record) {
     std::map<int, std::int64_t> out;
+    mergedLines = 0;
     QFile file(QString::fromStdString(record.string()));
     if (!file.open(QIODevice::ReadOnly))
         return out;
@@ -103,6 +115,7 @@ std::map<int, std::int64_t> enterMoments(const std::filesystem::path& record) {
         if (space < 0 || !line.mid(space + 1).startsWith(QStringLiteral("LINE 行")))
             continue;
         const QString text = line.mid(space + 1 + 5);
+        mergedLines += text.count(u'行') > 1;
         const int k = text.mid(1, text.indexOf(u' ') - 1).toInt();
         out.emplace(k, line.left(space).toLongLong());
     }
@@ -128,7 +141,7 @@ std::vector<std::int64_t> playShow(int rows, int leadMs, int& delivered) {
     form.sender().setOutputOn(true);
     std::vector<CueRow> list(static_cast<std::size_t>(rows) + 1);
     for (int k = 0; k <= rows; ++k) {
-        list[k].time = ValueToTimeText(kFirstMs + k * kGapMs);
+        list[k].time = ValueToTimeText(dueOf(k));
         list[k].text = rowText(k);
     }
     form.cueList().resetRows(list);
@@ -147,7 +160,7 @@ std::vector<std::int64_t> playShow(int rows, int leadMs, int& delivered) {
             loop.quit();
     });
     poll.start(200);
-    QTimer::singleShot(static_cast<int>(kFirstMs + (rows + 3) * kGapMs) + 5'000, &loop,
+    QTimer::singleShot(static_cast<int>(dueOf(rows) + 3 * kGapMs) + 5'000, &loop,
                        &QEventLoop::quit);
     loop.exec();
     // The target stamps the last Enter a moment after the sender is done with it.
@@ -163,10 +176,15 @@ std::vector<std::int64_t> playShow(int rows, int leadMs, int& delivered) {
 
     std::vector<std::int64_t> errors;
     const auto moments = enterMoments(session->record);
+    if (std::getenv("LUMICUE_LEAD_DEBUG")) {
+        QFile f(QString::fromStdString(session->record.string()));
+        if (f.open(QIODevice::ReadOnly))
+            std::cerr << "start " << start << "\n" << f.readAll().toStdString();
+    }
     delivered = static_cast<int>(moments.size());
     for (const auto& [k, at] : moments)
         if (k > 0)
-            errors.push_back(at - (start + kFirstMs + k * kGapMs));
+            errors.push_back(at - (start + dueOf(k)));
     return errors;
 }
 
@@ -178,6 +196,7 @@ void report(benchmark::State& state, const std::vector<std::int64_t>& errors, in
     state.counters["lead_ms"] = leadMs;
     state.counters["rows"] = rows;
     state.counters["delivered"] = delivered;
+    state.counters["merged"] = mergedLines;
     state.counters["err_median_ms"] = percentile(errors, 0.5);
     state.counters["err_min_ms"] =
         errors.empty() ? 0 : static_cast<double>(*std::min_element(errors.begin(), errors.end()));
