@@ -218,6 +218,11 @@ TEST_F(WaylandDelivery, OneTouchAndClockLinesArriveExactInNativeWindows) {
         if (FormMain->Clock.running)
             emit ui().PanelTime->clicked();
         EXPECT_EQ(FormMain->sender().missedLines(), 0);
+        // The app_id names the program in the choice, and the target was in front last.
+        EXPECT_FALSE(platform_->windowIdentity(target.window).windowClass.empty());
+        const std::vector<WindowHandle> recent = platform_->windowsByRecentUse();
+        ASSERT_FALSE(recent.empty());
+        EXPECT_EQ(recent.front(), target.window);
         EXPECT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join(u'\n').toStdString();
         session->stop(target.pid);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !platform_->windowExists(target.window); }, 5000));

@@ -228,11 +228,36 @@ public:
     }
 
     WindowIdentity windowIdentity(WindowHandle window) override {
-        // Handles are never given again, so the handle alone names the window; the process id
-        // is added where the compositor tells it.
+        // Handles are never given again, so the handle alone names the window; the app_id
+        // stands for the program (as WM_CLASS does on X11), the process id where told.
         return onThread([this, window] {
             const Window* w = find(window);
-            return w ? WindowIdentity{w->pid, u"wayland"} : WindowIdentity{};
+            return w ? WindowIdentity{w->pid, fromUtf8(w->appId)} : WindowIdentity{};
+        });
+    }
+
+    WindowDescription describeWindow(WindowHandle window) override {
+        // Only KWin tells where a window stands.
+        return onThread([this, window] {
+            const Window* w = find(window);
+            return w ? w->place : WindowDescription{};
+        });
+    }
+
+    std::vector<WindowHandle> windowsByRecentUse() override {
+        return onThread([this] {
+            sync();
+            std::vector<const Window*> listed;
+            for (const auto& [id, w] : windows_)
+                if (w->ready)
+                    listed.push_back(w.get());
+            std::stable_sort(listed.begin(), listed.end(), [](const Window* a, const Window* b) {
+                return a->lastActivated > b->lastActivated;
+            });
+            std::vector<WindowHandle> order;
+            for (const Window* w : listed)
+                order.push_back(w->id);
+            return order;
         });
     }
 
@@ -381,6 +406,14 @@ private:
         bool activated = false, minimized = false;
         bool ready = false; // its first complete state has arrived
         std::uint64_t pid = 0;
+        std::uint64_t lastActivated = 0; // when it last came to the front; 0: never seen
+        WindowDescription place;
+
+        void setActivated(bool now) {
+            if (now && !activated)
+                lastActivated = ++owner->activations_;
+            activated = now;
+        }
     };
 
     struct Source {
@@ -537,7 +570,7 @@ private:
                     auto* w = static_cast<Window*>(data);
                     w->title = w->pendingTitle;
                     w->appId = w->pendingAppId;
-                    w->activated = w->pendingActivated;
+                    w->setActivated(w->pendingActivated);
                     w->minimized = w->pendingMinimized;
                     w->ready = true;
                 },
@@ -567,7 +600,7 @@ private:
             .state_changed =
                 [](void* data, org_kde_plasma_window*, std::uint32_t flags) {
                     auto* w = static_cast<Window*>(data);
-                    w->activated = flags & plasmaActive;
+                    w->setActivated(flags & plasmaActive);
                     w->minimized = flags & plasmaMinimized;
                 },
             .virtual_desktop_changed = ignore,
@@ -583,7 +616,15 @@ private:
                     static_cast<Window*>(data)->ready = true;
                 },
             .parent_window = ignore,
-            .geometry = ignore,
+            .geometry =
+                [](void* data, org_kde_plasma_window*, std::int32_t x, std::int32_t y,
+                   std::uint32_t width, std::uint32_t height) {
+                    WindowDescription& place = static_cast<Window*>(data)->place;
+                    place.x = x;
+                    place.y = y;
+                    place.width = static_cast<int>(width);
+                    place.height = static_cast<int>(height);
+                },
             .icon_changed = ignore,
             .pid_changed = [](void* data, org_kde_plasma_window*,
                               std::uint32_t pid) { static_cast<Window*>(data)->pid = pid; },
@@ -701,6 +742,7 @@ private:
     // Touched on the Wayland thread only (and before it starts).
     std::map<WindowHandle, std::unique_ptr<Window>> windows_;
     WindowHandle lastHandle_ = 0;
+    std::uint64_t activations_ = 0;
     std::set<zwlr_data_control_offer_v1*> offers_;
     std::map<zwlr_data_control_source_v1*, Source> sources_;
     wayland::ClipboardReads reads_;
