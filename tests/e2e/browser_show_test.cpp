@@ -1,0 +1,305 @@
+// Whole shows into a real browser page under Xvfb + openbox while the page, another program
+// and the performer's hands get in the way: the page freezes around a line, another program's
+// menu holds the keyboard right after a paste, the performer types into Lumicue while rows
+// fire, and holds Alt as a line comes due. Lumicue's own windows are real windows on the
+// server. Every comment the page received must be one whole line of the show, in order and
+// once; a line that did not arrive must be marked missed. One Chromium serves every show, each
+// in a window of its own. Exits with 77 (skipped) when Xvfb, openbox or Chromium cannot start.
+
+#include "delivery/form_list.h"
+#include "lumicue_on_x.h"
+#include "platform/platform.h"
+#include "playback/playback_clock.h"
+#include "showroom_browser.h"
+#include "ui_form_list.h"
+
+#include <QApplication>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTest>
+
+#include <cstdio>
+#include <filesystem>
+
+using namespace lumicue;
+using namespace lumicue::platform;
+using e2e::ShowroomBrowser;
+using e2e::XSession;
+using namespace std::chrono_literals;
+
+namespace {
+
+ShowroomBrowser* browser = nullptr;
+
+struct Line {
+    int dueMs;
+    std::string text;
+};
+
+class BrowserShow : public e2e::LumicueOnX {
+protected:
+    // Opens the page's window and makes it the target of a show of these lines.
+    void prepare(const std::string& page, const std::string& query,
+                 const std::vector<Line>& lines) {
+        ASSERT_TRUE(browser->open(page, query)) << browser->logTail();
+        QString script;
+        for (const Line& l : lines)
+            script +=
+                QStringLiteral("[%1]%2\n").arg(timeText(l.dueMs), QString::fromStdString(l.text));
+        ui().CheckBoxPre->setChecked(false);
+        ui().CheckBoxCountChar->setChecked(false);
+        ui().CheckBoxTAB->setChecked(false);
+        ui().Memo1->setPlainText(script);
+        ui().Btn_CopyStart->click();
+        ASSERT_EQ(FormMain->cueList().size(), static_cast<int>(lines.size()));
+        const QString title = QString::fromStdString("SHOWROOM " + page);
+        dialogs_.onModal = [&](QDialog&) {
+            QTableWidget* list = FormList->controls().ListView1;
+            list->clearSelection();
+            for (int i = 0; i < list->rowCount(); ++i)
+                if (list->item(i, 0)->text().contains(title, Qt::CaseInsensitive))
+                    list->selectRow(i);
+            return int(TFormList::ResultOK);
+        };
+        ui().Btn_Sel->click();
+        dialogs_.onModal = nullptr;
+        target_ = windowTitled(title.toStdU16String());
+        ASSERT_NE(target_, 0u);
+        ASSERT_EQ(FormMain->sender().target(), target_);
+        ASSERT_TRUE(FormMain->sender().outputOn());
+        lines_ = lines;
+        page_ = page;
+    }
+
+    static QString timeText(int ms) {
+        return QStringLiteral("%1:%2.%3")
+            .arg(ms / 60'000, 2, 10, QChar('0'))
+            .arg(ms / 1000 % 60, 2, 10, QChar('0'))
+            .arg(ms / 10 % 100, 2, 10, QChar('0'));
+    }
+
+    // "開始" on the first row with the clock counting from 0.
+    void play() {
+        emit ui().PanelTime->clicked();
+        FormMain->SelectRow(0);
+        ui().ButtonStart->click();
+        ASSERT_TRUE(FormMain->Clock.running);
+    }
+
+    std::int64_t clockMs() { return clockReading(FormMain->Clock, platform_->monotonicMs()); }
+
+    // Until the last row fired and every send has ended, then room for a late key to land.
+    void waitShowEnd() {
+        EXPECT_TRUE(QTest::qWaitFor(
+            [] { return !FormMain->Clock.running && !FormMain->sender().busy(); }, 40'000))
+            << "the show did not end";
+        QTest::qWait(800);
+    }
+
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const Line& l : lines_)
+            out.push_back(l.text);
+        return out;
+    }
+
+    // The page got exactly the lines whose rows are not marked missed, each whole, once and in
+    // order; the panels count as many missed lines as there are marks.
+    void expectEveryLineOnceOrMarked() {
+        std::vector<std::string> unmarked;
+        int marks = 0;
+        for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
+            if (FormMain->cueList().row(i).missed)
+                ++marks;
+            else
+                unmarked.push_back(lines_[static_cast<std::size_t>(i)].text);
+        }
+        EXPECT_EQ(browser->comments(page_), unmarked) << pageTrace();
+        EXPECT_EQ(FormMain->sender().missedLines(), marks);
+    }
+
+    // Every line arrived, whole, once, in order, and none is counted missed.
+    void expectEveryLineDelivered() {
+        EXPECT_EQ(browser->comments(page_), texts()) << pageTrace();
+        EXPECT_EQ(FormMain->sender().missedLines(), 0);
+        for (int i = 0; i < static_cast<int>(lines_.size()); ++i)
+            EXPECT_FALSE(FormMain->cueList().row(i).missed) << "row " << i;
+    }
+
+    // What the page saw, for a failure's message.
+    std::string pageTrace() const {
+        std::string trace = "\npage " + page_ + ":";
+        for (const ShowroomBrowser::Event& e : browser->events(page_))
+            trace += "\n  " + e.kind + " " + e.text;
+        return trace;
+    }
+
+    static void xdotool(const QStringList& args) {
+        ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0)
+            << args.join(' ').toStdString();
+    }
+
+    WindowHandle target_ = 0;
+    std::vector<Line> lines_;
+    std::string page_;
+};
+
+// The page runs a 3 s script loop right after its second comment, while the third line's paste
+// comes in: the page takes that paste late.
+TEST_F(BrowserShow, PageFrozenAroundALineGetsEveryLineOnceOrTheRowIsMarked) {
+    prepare("freeze", "freeze=2&ms=3000",
+            {{1000, "♪① 凍る前〜"},
+             {2500, "♪② 凍る直前〜"},
+             {4000, "♪③ 凍結中〜"},
+             {5500, "♪④ 解けた後〜"}});
+    play();
+    waitShowEnd();
+    ASSERT_FALSE(browser->events(page_, "THAWED").empty()) << "the page never froze" << pageTrace();
+    expectEveryLineOnceOrMarked();
+    // The lines before the freeze had nothing in their way.
+    const std::vector<std::string> got = browser->comments(page_);
+    ASSERT_GE(got.size(), 2u) << pageTrace();
+    EXPECT_EQ(got[0], lines_[0].text);
+    EXPECT_EQ(got[1], lines_[1].text);
+}
+
+// Right after the second line is pasted (and read), another program opens a menu that holds
+// the keyboard for 1.5 s. The test holds the event loop until the menu has the keyboard, so
+// the send meets the grab at its Enter.
+TEST_F(BrowserShow, ForeignMenuHoldingTheKeyboardAfterAPasteLeavesTheLineWhole) {
+    QProcess menu;
+    menu.start(QStringLiteral(LUMICUE_E2E_GRAB_MENU), {QStringLiteral("1.5")});
+    ASSERT_TRUE(menu.waitForStarted(10'000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return menu.canReadLine() && menu.readLine().trimmed() == "READY"; }, 20'000));
+    prepare("menu", {},
+            {{1000, "♪① 掴む前〜"},
+             {2500, "♪② 掴まれる〜"},
+             {4000, "♪③ 掴まれた後〜"},
+             {5500, "♪④ 最後〜"}});
+    play();
+    const QString second = QString::fromStdString(lines_[1].text);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return ui().LECopy->text() == second &&
+                   FormMain->sender().phase() == InjectionPhase::BeforeEnter;
+        },
+        15'000))
+        << "the second line's paste was never followed by its Enter step" << pageTrace();
+    // Blocks the program: the menu takes the keyboard before the Enter step runs.
+    menu.write("pop\n");
+    QByteArray answer;
+    while (answer.isEmpty() && menu.waitForReadyRead(3000))
+        answer = menu.readLine().trimmed();
+    ASSERT_EQ(answer, "GRABBED");
+    ASSERT_EQ(browser->comments(page_).size(), 1u) << "the second line went out before the grab";
+    waitShowEnd();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu.canReadLine(); }, 3000));
+    QByteArray rest = menu.readAll();
+    EXPECT_TRUE(rest.contains("RELEASED")) << rest.toStdString();
+    EXPECT_FALSE(rest.contains("KEY")) << "keys went into the menu: " << rest.toStdString();
+    menu.closeWriteChannel();
+    menu.waitForFinished(3000);
+    expectEveryLineDelivered();
+}
+
+// The performer types replies into "定型文" in bursts that cover each line's due moment, and
+// starts the next burst once Lumicue's window is in front again.
+TEST_F(BrowserShow, TypingIntoLumicueWhileRowsFireKeepsLettersOutOfComments) {
+    prepare("typing", {},
+            {{1500, "♪① 打つ〜"},
+             {3500, "♪② 打ちながら〜"},
+             {5500, "♪③ 打ち終わり〜"},
+             {7500, "♪④ 返信後〜"}});
+    ui().PageControl1->setCurrentWidget(ui().TabSheet4);
+    ui().EditKao->clear();
+    const WindowHandle lumicue = FormMain->winId();
+    auto lumicueInFront = [&] {
+        FormMain->activateWindow();
+        platform_->setForegroundWindowEx(lumicue);
+        return QTest::qWaitFor([&] { return platform_->foregroundWindow() == lumicue; }, 3000);
+    };
+    ASSERT_TRUE(lumicueInFront());
+    ui().EditKao->setFocus();
+    play();
+
+    const char* const words[] = {"arigatou gozaimasu ", "mata kite ne ", "tanoshii desu ",
+                                 "oyasumi nasai "};
+    QString typed;
+    int bursts = 0;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        // A burst begins 0.6 s before the line is due, at the earliest once the last send
+        // ended and gave the front back; too close to the due moment it is left out.
+        const int start = lines_[i].dueMs - 600;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return clockMs() >= start && !FormMain->sender().busy() &&
+                       platform_->foregroundWindow() == lumicue;
+            },
+            15'000))
+            << "Lumicue did not get the front back after line " << i;
+        if (clockMs() > lines_[i].dueMs - 200)
+            continue;
+        QProcess typing;
+        typing.start(QStringLiteral("xdotool"),
+                     {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("60"),
+                      QString::fromLatin1(words[i])});
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return typing.state() == QProcess::NotRunning; }, 10'000));
+        typed += QString::fromLatin1(words[i]);
+        ++bursts;
+    }
+    ASSERT_GE(bursts, 2) << "too few bursts covered a due moment";
+    waitShowEnd();
+    expectEveryLineDelivered();
+    EXPECT_EQ(ui().EditKao->text(), typed);
+}
+
+// Alt goes down just before the second line is due and stays down a while after it fired.
+TEST_F(BrowserShow, AltHeldAsALineComesDueLeavesTheLineWholeAfterTheRelease) {
+    prepare("alt", {}, {{1000, "♪① 押す前〜"}, {3000, "♪② 押したまま〜"}, {5000, "♪③ 離した後〜"}});
+    play();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return clockMs() >= lines_[1].dueMs - 400 && !FormMain->sender().busy(); }, 15'000));
+    xdotool({QStringLiteral("keydown"), QStringLiteral("alt")});
+    const QString second = QString::fromStdString(lines_[1].text);
+    const bool fired = QTest::qWaitFor([&] { return ui().LECopy->text() == second; }, 5000);
+    QTest::qWait(1000);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("alt")});
+    ASSERT_TRUE(fired) << "the second line never fired";
+    waitShowEnd();
+    expectEveryLineDelivered();
+    // The performer's own Alt may reach the page; our chord must never combine with it.
+    for (const ShowroomBrowser::Event& e : browser->events(page_, "KEY"))
+        EXPECT_FALSE(e.text.find("Ctrl+") != std::string::npos &&
+                     e.text.find("Alt+") != std::string::npos)
+            << "the page got " << e.text;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    static XSession session;
+    if (auto why = session.start()) {
+        std::printf("SKIPPED: no X server could be started: %s\n", why->c_str());
+        return 77;
+    }
+    if (auto why = session.startWindowManager("openbox")) {
+        std::printf("SKIPPED: openbox: %s\n", why->c_str());
+        return 77;
+    }
+    static ShowroomBrowser chromium(session,
+                                    std::filesystem::temp_directory_path() /
+                                        ("lumicue-browser-show-" + std::to_string(getpid())),
+                                    LUMICUE_E2E_SHOWROOM_PAGE);
+    if (auto why = chromium.start()) {
+        std::printf("SKIPPED: %s\n", why->c_str());
+        return 77;
+    }
+    browser = &chromium;
+    e2e::processSession = &session;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}

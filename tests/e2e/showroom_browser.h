@@ -1,0 +1,133 @@
+#pragma once
+// Chromium on the private X server showing the comment page (pages/showroom.html): one browser
+// for the whole run, a window of its own for each page name, titled "SHOWROOM <name>". What the
+// pages did is read back from the console lines Chromium prints on stderr.
+
+#include "x_session.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QUrl>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace lumicue::e2e {
+
+class ShowroomBrowser {
+public:
+    struct Event {
+        std::string kind; // COMMENT, PASTE, TAB, KEY, FROZEN, THAWED, READY
+        std::string page;
+        std::string text;
+    };
+
+    ShowroomBrowser(XSession& session, std::filesystem::path dir, std::string page)
+        : session_(session), dir_(std::move(dir)), page_(std::move(page)) {}
+    ShowroomBrowser(const ShowroomBrowser&) = delete;
+    ShowroomBrowser& operator=(const ShowroomBrowser&) = delete;
+    ~ShowroomBrowser() {
+        session_.stop(pid_);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir_, ignored);
+    }
+
+    // Starts Chromium with a first page and waits until the page is ready. Returns why not.
+    std::optional<std::string> start() {
+        if (!XSession::installed("chromium"))
+            return "chromium is not installed";
+        std::error_code error;
+        std::filesystem::create_directories(dir_ / "profile", error);
+        if (error)
+            return "no folder for the profile: " + error.message();
+        log_ = dir_ / "chromium.log";
+        // The shell only routes stderr into the log, then becomes Chromium itself.
+        std::vector<std::string> argv = {"sh", "-c", "log=$1; shift; exec \"$@\" 2>>\"$log\"", "sh",
+                                         log_.string()};
+        const std::vector<std::string> browser = command("start");
+        argv.insert(argv.end(), browser.begin(), browser.end());
+        pid_ = session_.launch(argv);
+        if (pid_ <= 0)
+            return "chromium could not be started";
+        // A first start builds the profile: slow on a loaded machine.
+        if (!XSession::waitFor([&] { return !events("start", "READY").empty(); },
+                               std::chrono::seconds(60)))
+            return "chromium showed no page; its log ends: " + logTail();
+        return std::nullopt;
+    }
+
+    // Opens the page in a new window of the running browser; the query sets the page's options
+    // ("freeze=2&ms=3000"). True once the page is ready.
+    bool open(const std::string& name, const std::string& query = {}) {
+        // A second start with the same profile hands the page to the running browser and ends.
+        session_.launch(command(name, query));
+        return XSession::waitFor([&] { return !events(name, "READY").empty(); },
+                                 std::chrono::seconds(30));
+    }
+
+    // What the named page reported, in order; only events of this kind when one is given.
+    std::vector<Event> events(const std::string& page, const std::string& kind = {}) const {
+        QFile f(QString::fromStdString(log_.string()));
+        std::vector<Event> out;
+        if (!f.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            // [pid:tid:time:INFO:CONSOLE:42] "KIND page text", source: file:///… (42)
+            if (!line.contains(":CONSOLE"))
+                continue;
+            const qsizetype open = line.indexOf('"');
+            const qsizetype close = line.indexOf('"', open + 1);
+            if (open < 0 || close < 0)
+                continue;
+            const QList<QByteArray> fields = line.mid(open + 1, close - open - 1).split(' ');
+            if (fields.size() != 3)
+                continue;
+            Event e{fields[0].toStdString(), fields[1].toStdString(),
+                    QUrl::fromPercentEncoding(fields[2]).toStdString()};
+            if (e.page == page && (kind.empty() || e.kind == kind))
+                out.push_back(std::move(e));
+        }
+        return out;
+    }
+
+    std::vector<std::string> comments(const std::string& page) const {
+        std::vector<std::string> texts;
+        for (const Event& e : events(page, "COMMENT"))
+            texts.push_back(e.text);
+        return texts;
+    }
+
+    std::string logTail() const {
+        QFile f(QString::fromStdString(log_.string()));
+        if (!f.open(QIODevice::ReadOnly))
+            return "(no log)";
+        return f.readAll().right(600).toStdString();
+    }
+
+private:
+    std::vector<std::string> command(const std::string& name, const std::string& query = {}) {
+        QUrl url = QUrl::fromLocalFile(QString::fromStdString(page_));
+        url.setQuery(QString::fromStdString("name=" + name + (query.empty() ? "" : "&" + query)));
+        return {"chromium", "--no-sandbox", "--no-first-run", "--no-default-browser-check",
+                "--disable-gpu", "--disable-extensions", "--disable-background-networking",
+                "--disable-dev-shm-usage", "--disable-features=Translate",
+                // Pages behind another window keep their own pace.
+                "--disable-background-timer-throttling", "--disable-backgrounding-occluded-windows",
+                "--disable-renderer-backgrounding", "--password-store=basic",
+                "--ozone-platform=x11", "--enable-logging=stderr",
+                "--user-data-dir=" + (dir_ / "profile").string(),
+                "--app=" + url.toString(QUrl::FullyEncoded).toStdString()};
+    }
+
+    XSession& session_;
+    std::filesystem::path dir_;
+    std::string page_;
+    std::filesystem::path log_;
+    pid_t pid_ = 0;
+};
+
+} // namespace lumicue::e2e
