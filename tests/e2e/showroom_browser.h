@@ -11,6 +11,7 @@
 #include <QUrl>
 
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -38,8 +39,8 @@ public:
 
     // Starts Chromium with a first page and waits until the page is ready. Returns why not.
     std::optional<std::string> start() {
-        if (!XSession::installed("chromium"))
-            return "chromium is not installed";
+        if (!XSession::installed(program_) && access(program_.c_str(), X_OK) != 0)
+            return program_ + " is not installed";
         std::error_code error;
         std::filesystem::create_directories(dir_ / "profile", error);
         if (error)
@@ -124,6 +125,10 @@ private:
     }
 
     XSession& session_;
+    // LUMICUE_CHROMIUM names another build, as for the overlay page test.
+    std::string program_ = std::getenv("LUMICUE_CHROMIUM") && *std::getenv("LUMICUE_CHROMIUM")
+                               ? std::getenv("LUMICUE_CHROMIUM")
+                               : "chromium";
     std::filesystem::path dir_;
     std::string page_;
     std::filesystem::path log_;
