@@ -15,6 +15,12 @@ void AppDialogs::showInformation(QWidget* parent, const QString& text) {
     QMessageBox::information(parent, QStringLiteral("情報"), text);
 }
 
+bool AppDialogs::askYesNo(QWidget* parent, const QString& text) {
+    return QMessageBox::question(parent, QStringLiteral("確認"), text,
+                                 QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
 int AppDialogs::runModal(QDialog& dialog) {
     return dialog.exec();
 }

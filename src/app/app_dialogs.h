@@ -23,6 +23,8 @@ public:
     // The standard error box.
     virtual void showError(QWidget* parent, const QString& text);
     virtual void showInformation(QWidget* parent, const QString& text);
+    // A yes/no question, "いいえ" preselected; true for yes.
+    virtual bool askYesNo(QWidget* parent, const QString& text);
     // Runs a modal dialog and returns its result code (QDialog::Accepted / Rejected).
     virtual int runModal(QDialog& dialog);
     // Runs the open-file dialog with its choice of text encoding; nothing when cancelled.

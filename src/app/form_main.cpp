@@ -3,6 +3,7 @@
 #include "app/app_dialogs.h"
 #include "app/file_drop.h"
 #include "app/open_text_file_dialog.h"
+#include "app/work_keeper.h"
 #include "cues/script_file.h"
 #include "delivery/title_filter.h"
 #include "ui_form_main.h"
@@ -53,6 +54,7 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
     buildPopupMenu();
     connectHandlers();
     FollowListEdits();
+    Work = new lumicue::WorkKeeper(*this);
     // A file dropped on any control loads as a script; text still drops into the memo.
     new lumicue::FileDropCatcher(*this,
                                  [this](const QStringList& paths) { ReceiveDropFiles(paths); });
@@ -148,6 +150,9 @@ void TFormMain::FormCreate() {
     auto* title = new QLabel(GetApplicationNameAndVersion(), ui->StatusBar1);
     title->setObjectName(QStringLiteral("StatusBar1Text"));
     ui->StatusBar1->addPermanentWidget(title, 1);
+    auto* note = new QLabel(ui->StatusBar1);
+    note->setObjectName(QStringLiteral("StatusBar1Note"));
+    ui->StatusBar1->addWidget(note, 1);
     SaveFileName.clear();
     LoadSettings();
     LoadGuidanceTexts();
@@ -212,6 +217,8 @@ void TFormMain::Btn_ExitClick() {
 void TFormMain::closeEvent(QCloseEvent* event) {
     if (!closed) {
         closed = true;
+        // What is not saved stays in the autosave for the next start.
+        Work->flush();
         FormClose();
     }
     QMainWindow::closeEvent(event);
@@ -225,4 +232,14 @@ void TFormMain::ReceiveDropFiles(const QStringList& paths) {
     // Only the first file counts; a failed read leaves list, view and memo as they were.
     if (!LoadScriptFile(paths.front(), -1))
         return;
+}
+
+void TFormMain::ShowStatus(const QString& text) {
+    if (auto* note = ui->StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBar1Note")))
+        note->setText(text);
+}
+
+QString TFormMain::StatusText() const {
+    const auto* note = ui->StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBar1Note"));
+    return note ? note->text() : QString();
 }

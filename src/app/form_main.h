@@ -3,6 +3,7 @@
 // subsystems (cues/, delivery/, playback/, settings/, display/).
 
 #include "cues/cue_list_model.h"
+#include "cues/file_stamp.h"
 #include "delivery/sender.h"
 #include "platform/platform.h"
 #include "playback/playback_clock.h"
@@ -22,6 +23,7 @@ class TFormMain;
 namespace lumicue {
 class AppDialogs;
 class OpenTextFileDialog;
+class WorkKeeper;
 } // namespace lumicue
 
 class TFormMain : public QMainWindow {
@@ -39,6 +41,8 @@ public:
     QMenu* popupMenu() const { return PopupMenu1; }
     // Every send goes through it; it owns the target, the output switch and the missed lines.
     lumicue::Sender& sender() { return *Sender1; }
+    // Undo of every clearing or replacing action, and the autosave of unsaved work.
+    lumicue::WorkKeeper& work() { return *Work; }
 
     QTimer Timer1;   // playback clock, 100 ms
     QTimer Timer2;   // target watchdog, 10 000 ms
@@ -183,6 +187,13 @@ public:
     int DisplayLeft = 0;
     int DisplayWidth = 0;
     bool DisplayMode = false;
+    // The folder of the script last read or saved: the save dialog starts there.
+    QString LastFolder;
+    // SaveFileName as it was on disk when read or saved, to notice a change by another program.
+    lumicue::FileStamp SaveFileStamp;
+    // A short note in the status line (the encoding a file was read in, what a conversion did).
+    void ShowStatus(const QString& text);
+    QString StatusText() const;
     // "読込み"'s dialog, prepared once by FormCreate.
     lumicue::OpenTextFileDialog* OpenTextFileDialog1 = nullptr;
 
@@ -205,5 +216,6 @@ private:
     lumicue::CueListModel cueModel;
     std::unique_ptr<lumicue::Sender> Sender1;
     QMenu* PopupMenu1 = nullptr;
+    lumicue::WorkKeeper* Work = nullptr; // owned as a child
     bool closed = false;
 };

@@ -3,7 +3,9 @@
 #include "app/form_main.h"
 #include "app/forms.h"
 #include "app/memo_text.h"
+#include "app/work_keeper.h"
 #include "cues/cue_editing.h"
+#include "cues/file_stamp.h"
 #include "cues/form_cut.h"
 #include "cues/form_save.h"
 #include "cues/lrc_file.h"
@@ -51,6 +53,16 @@ void TFormMain::BtnSaveClick() {
             break;
         SaveFileName = FormSave->LE_Name->text();
     }
+    // Another program (an editor, a second copy of the script) wrote the file since we read
+    // or saved it: the one question that stays.
+    const lumicue::FileStamp onDisk = lumicue::stampOf(SaveFileName);
+    if (SaveFileName == nameBefore && SaveFileStamp.exists && onDisk.exists &&
+        !(onDisk == SaveFileStamp) &&
+        !dlg.askYesNo(this, QStringLiteral("%1\nは読み込んだ後に変更されています。"
+                                           "上書きしますか？")
+                                .arg(SaveFileName))) {
+        return;
+    }
     lumicue::removeTrailingEmptyRows(cueModel);
     // A ".lrc" name gets LRC, which holds only the timed rows that are sent.
     int leftOut = 0;
@@ -69,6 +81,9 @@ void TFormMain::BtnSaveClick() {
         dlg.showError(this, *error);
         return;
     }
+    SaveFileStamp = lumicue::stampOf(SaveFileName);
+    LastFolder = QFileInfo(SaveFileName).absolutePath();
+    Work->markSaved();
     QString done = QStringLiteral("保存しました。\n") + SaveFileName;
     if (leftOut > 0)
         done += u'\n' + lumicue::lrcLeftOutMessage(leftOut);
@@ -82,6 +97,8 @@ bool TFormMain::askFirstSaveName() {
         suggestion.chop(4);
     if (!suggestion.isEmpty())
         suggestion += QStringLiteral(".txt");
+    else if (!LastFolder.isEmpty())
+        suggestion = LastFolder + u'/'; // the name is the user's to give
     auto* label = FormSave->findChild<QLabel*>(QStringLiteral("Label1"));
     const QString labelText = label ? label->text() : QString();
     if (label)
@@ -100,6 +117,7 @@ bool TFormMain::askFirstSaveName() {
 }
 
 void TFormMain::Btn_EditClick() {
+    auto undoable = Work->step(QStringLiteral("編集"));
     // With nothing in the list (the preparation view) the memo holds the only script text.
     if (!cueModel.isEmpty()) {
         lumicue::removeTrailingEmptyRows(cueModel);

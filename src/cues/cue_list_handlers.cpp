@@ -2,7 +2,11 @@
 #include "app/app_dialogs.h"
 #include "app/form_main.h"
 #include "app/memo_text.h"
+#include "app/open_text_file_dialog.h"
+#include "app/work_keeper.h"
+#include "cues/file_stamp.h"
 #include "cues/lrc_file.h"
+#include "cues/memo_file.h"
 #include "cues/script_file.h"
 #include "cues/script_format.h"
 #include "ui_form_main.h"
@@ -59,16 +63,17 @@ void TFormMain::SelectRow(int row) {
 }
 
 bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
-    const auto encoding = encodingIndex < 0 ? lumicue::TextEncoding::ByteOrderMark
-                                            : lumicue::encodingFromDialogIndex(encodingIndex);
-    // A ".lrc" file: byte-order mark, else UTF-8, else the chosen encoding; converted.
-    auto result = lumicue::readScriptOrLrcFile(path, encoding);
+    // A drop has no choice of its own: the encoding chosen last in "読込み" stands.
+    const int chosen = encodingIndex < 0 ? OpenTextFileDialog1->encodingIndex() : encodingIndex;
+    auto result = lumicue::readFileForMemo(path, chosen);
     if (auto* error = std::get_if<lumicue::ReadError>(&result)) {
         dlg.showError(this, error->message);
         return false;
     }
-    auto& read = std::get<lumicue::ScriptFileText>(result);
-    // Only a file that was read replaces the list: its stamped times may not be saved yet.
+    auto& read = std::get<lumicue::MemoFileText>(result).content;
+    // Only a file that was read replaces the list, and the step can be undone.
+    auto undoable =
+        Work->step(encodingIndex < 0 ? QStringLiteral("ドロップ") : QStringLiteral("読込み"));
     cueModel.clear();
     ShowPreparationView();
     ui->Memo1->setPlainText(read.text);
@@ -76,7 +81,16 @@ bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     // Saving the converted text over the LRC file would lose its tags: no save target yet.
     SaveFileName = read.lrc ? QString() : fullPath;
+    SaveFileStamp = lumicue::stampOf(SaveFileName);
     LrcFileName = read.lrc ? fullPath : QString();
+    LastFolder = QFileInfo(fullPath).absolutePath();
+    Work->markSaved();
+    QString status = QStringLiteral("%1 を読み込みました（文字コード: %2）。")
+                         .arg(QFileInfo(fullPath).fileName(),
+                              std::get<lumicue::MemoFileText>(result).encodingLabel);
+    if (read.lrc)
+        status += QStringLiteral(" LRC から変換しました。") + lumicue::lrcLeftOutNotice(*read.lrc);
+    ShowStatus(status);
     if (!read.notice.isEmpty())
         dlg.showInformation(this, read.notice);
     return true;
@@ -90,6 +104,7 @@ void TFormMain::Btn_ReadClick() {
 }
 
 void TFormMain::Btn_ClearClick() {
+    auto undoable = Work->step(QStringLiteral("クリア"));
     ui->Memo1->setPlainText(QString());
 }
 
@@ -97,9 +112,18 @@ void TFormMain::Btn_CopyStartClick() {
     // Not toPlainText(): it also turns no-break spaces into plain ones, which the trim would
     // then drop. The document's block separators are line breaks to the import, as they are
     // to lumicue-script, so both make the same rows of the same file.
-    const QString text = lumicue::memoText(*ui->Memo1);
+    QString text = lumicue::memoText(*ui->Memo1);
     if (text.isEmpty())
         return;
+    auto undoable = Work->step(QStringLiteral("準備完了"));
+    // LRC pasted into the memo becomes rows as an .lrc file would; the memo keeps the LRC.
+    if (lumicue::looksLikeLrc(text)) {
+        const lumicue::LrcScript lrc =
+            lumicue::convertLrcToScript(lumicue::normalizeLineBreaks(text));
+        text = lrc.text;
+        ShowStatus(QStringLiteral("メモの LRC を変換して取り込みました。") +
+                   lumicue::lrcLeftOutNotice(lrc));
+    }
     ClearCountChar();
     ui->ListView1->setUpdatesEnabled(false);
     std::vector<lumicue::CueRow> rows = cueModel.rows();

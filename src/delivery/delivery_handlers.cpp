@@ -3,6 +3,7 @@
 #include "app/clickable_panel.h"
 #include "app/form_main.h"
 #include "app/forms.h"
+#include "app/work_keeper.h"
 #include "delivery/counter.h"
 #include "delivery/form_list.h"
 #include "delivery/gui_output_look.h"
@@ -286,9 +287,13 @@ void TFormMain::Btn_An2Click() {
 void TFormMain::Btn_StartClick() {
     // The next song must not be played by this song's clock.
     StopClock();
+    // Undoable, and the last song's save name is not offered for the next one.
+    auto undoable = Work->step(QStringLiteral("最初から"));
     ui->Memo1->clear();
     cueModel.clear();
     ShowPreparationView();
+    SaveFileName.clear();
+    LrcFileName.clear();
 }
 
 void TFormMain::PanelOutClick() {

@@ -312,7 +312,7 @@ TEST_F(ImportTest, FailedReadShowsErrorAndKeepsEverything) {
     }
 }
 
-TEST_F(ImportTest, BinaryFileLoadsWithoutCrashing) {
+TEST_F(ImportTest, BinaryFileIsRefusedInEveryEncoding) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     QByteArray bytes;
@@ -323,29 +323,21 @@ TEST_F(ImportTest, BinaryFileLoadsWithoutCrashing) {
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
     f.close();
-    // Code page 932 reads any bytes: the memo holds every character the file decodes to, and
-    // the import makes one row per line of it.
-    const auto decoded = decodeScriptBytes(bytes, TextEncoding::ShiftJis);
-    ASSERT_TRUE(std::holds_alternative<QString>(decoded));
-    const QString text = normalizeLineBreaks(std::get<QString>(decoded));
-    dialogs.nextOpenFile = OpenFileChoice{path, 2};
-    ui().Btn_Read->click();
-    EXPECT_TRUE(dialogs.errors.isEmpty());
-    EXPECT_EQ(ui().Memo1->document()->toRawText(),
-              QString(text).replace(u'\n', QChar::ParagraphSeparator));
+    ui().Memo1->setPlainText(QStringLiteral("[00:01]a\nb"));
     ui().Btn_CopyStart->click();
-    EXPECT_EQ(main().cueList().size(), splitScriptLines(text).size());
-    // As UTF-16 it has lone surrogates, as UTF-8 invalid bytes: both refused, list kept.
-    for (int enc : {0, 1}) {
+    ASSERT_EQ(main().cueList().size(), 2);
+    // Code page 932 would read it with replacement and control characters, UTF-16 with lone
+    // surrogates, UTF-8 not at all: every choice is refused, and the list stays.
+    for (int enc : {0, 1, 2}) {
         SCOPED_TRACE(enc);
         dialogs.errors.clear();
         dialogs.nextOpenFile = OpenFileChoice{path, enc};
         ui().Btn_Read->click();
         ASSERT_EQ(dialogs.errors.size(), 1);
-        EXPECT_TRUE(dialogs.errors.front().contains(enc == 0 ? "UTF-16" : "UTF-8"))
+        EXPECT_TRUE(dialogs.errors.front().contains(QStringLiteral("文字化け")))
             << dialogs.errors.front().toStdString();
         EXPECT_TRUE(inSendingView());
-        EXPECT_EQ(main().cueList().size(), splitScriptLines(text).size());
+        EXPECT_EQ(main().cueList().size(), 2);
     }
 }
 
@@ -456,20 +448,27 @@ TEST_F(ImportTest, OverlongLinesAreSplitOnReadingAndShownShortened) {
 TEST_F(ImportTest, DropLoadsFirstFileByByteOrderMarkElseUtf8) {
     struct Case {
         const char* file;
-        const char* firstLine;
+        const char* firstLine; // nullptr: refused, nothing changes
     };
     const Case cases[] = {
         {"lyrics_utf16le_bom.txt", "[00:10]〜君の声−①"},
         {"lyrics_utf16be_bom.txt", "[00:10]〜君の声−①"},
         {"lyrics_utf8_bom.txt", "[00:10]〜君の声−①"},
         {"lyrics_utf8.txt", "[00:10]〜君の声−①"},
-        {"utf8_invalid.txt", "[00:01]あ\uFFFD\uFFFDい"},
+        // Mojibake in every encoding offered: refused rather than shown.
+        {"utf8_invalid.txt", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         prepareLiveState();
         dropUrls({QUrl::fromLocalFile(scriptPath(c.file)),
                   QUrl::fromLocalFile(scriptPath("lyrics_cp932.txt"))});
+        if (!c.firstLine) {
+            ASSERT_EQ(dialogs.errors.size(), 1);
+            EXPECT_TRUE(dialogs.errors.front().contains(QStringLiteral("文字化け")));
+            expectLiveStateKept();
+            continue;
+        }
         EXPECT_TRUE(dialogs.errors.isEmpty());
         EXPECT_EQ(ui().Memo1->toPlainText().split(u'\n').front(), QString::fromUtf8(c.firstLine));
         EXPECT_EQ(main().cueList().size(), 0);

@@ -163,3 +163,35 @@ TEST_F(LrcWindowTest, ReadTakesUtf8BeforeTheChosenEncodingAndTheChoiceAfter) {
         ui().Btn_Edit->click();
     }
 }
+
+TEST_F(LrcWindowTest, LrcPastedIntoTheMemoIsConvertedLikeAnLrcFile) {
+    main().ShowPreparationView();
+    ui().Memo1->setPlainText(QString::fromUtf8(lrcBytes));
+    ui().Btn_CopyStart->click();
+    EXPECT_EQ(rows(),
+              QStringList({"00:10.00|①|Aメロ|", "00:30.00|②|サビ きらめいて|", "01:00.00|③|Bメロ|",
+                           "01:30.00|④|サビ きらめいて|", "02:10.50|⑤|サビ きらめいて|"}));
+    EXPECT_TRUE(main().StatusText().contains(QStringLiteral("LRC")))
+        << main().StatusText().toStdString();
+    // A plain script is untouched: its "(00:05)" rows stay display-only.
+    main().ShowPreparationView();
+    main().cueList().clear();
+    ui().Memo1->setPlainText(QStringLiteral("(00:05)見るだけ\n[00:06]送る"));
+    ui().Btn_CopyStart->click();
+    EXPECT_EQ(rows(), QStringList({"00:05.00|①|見るだけ|表示", "00:06.00|②|送る|"}));
+}
+
+TEST_F(LrcWindowTest, LinesLeftOutOfAnLrcAreCountedInTheStatusLine) {
+    const QString path = dir.filePath(QStringLiteral("gaps.lrc"));
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("[ti:x]\n[00:01.00]one\nno time here\nnor here\n[61:00.00]past an hour\n");
+    f.close();
+    dialogs.nextOpenFile = OpenFileChoice{path, 1};
+    ui().Btn_Read->click();
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
+    const QString status = main().StatusText();
+    EXPECT_TRUE(status.contains(QStringLiteral("時間のない 2 行"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("1 時間以上の 1 行"))) << status.toStdString();
+    EXPECT_TRUE(status.contains(QStringLiteral("UTF8"))) << status.toStdString();
+}

@@ -159,6 +159,10 @@ TEST_F(MainWindowTest, PopupMenuItemsInOrder) {
         {"mnWrtMode", "書込設定"},
         {"mnAllDisp", "一括表示設定"},
         {"mnAllWrt", "一括書込設定"},
+        // The work's undo and redo, named by the step they would undo ("元に戻す 読込み").
+        {"N6", nullptr},
+        {"mnUndo", "元に戻す"},
+        {"mnRedo", "やり直し"},
     };
     const QList<QAction*> actions = main().popupMenu()->actions();
     ASSERT_EQ(actions.size(), static_cast<qsizetype>(std::size(items)));

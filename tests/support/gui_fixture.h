@@ -23,6 +23,10 @@ public:
             onError(text);
     }
     void showInformation(QWidget*, const QString& text) override { informations.append(text); }
+    bool askYesNo(QWidget*, const QString& text) override {
+        questions.append(text);
+        return answerYes;
+    }
     int runModal(QDialog& dialog) override {
         ++modalCount;
         return onModal ? onModal(dialog) : QDialog::Rejected;
@@ -49,6 +53,8 @@ public:
     // Runs while the error box would be open, to look at the windows behind it.
     std::function<void(const QString&)> onError;
     QStringList informations;
+    QStringList questions;
+    bool answerYes = false;
     int modalCount = 0;
     // Fills in the dialog's controls and returns its result; the default answers Cancel.
     std::function<int(QDialog&)> onModal;

@@ -1,0 +1,234 @@
+#include "app/work_keeper.h"
+
+#include "app/form_main.h"
+#include "app/memo_text.h"
+#include "cues/autosave_file.h"
+#include "ui_form_main.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QUndoCommand>
+#include <QVBoxLayout>
+
+namespace lumicue {
+namespace {
+
+class WorkCommand : public QUndoCommand {
+public:
+    WorkCommand(WorkKeeper& keeper, const QString& name, WorkSnapshot before, WorkSnapshot after)
+        : QUndoCommand(name), keeper_(keeper), before_(std::move(before)),
+          after_(std::move(after)) {}
+    // Pushed once the action has run: its first redo is the action itself.
+    void redo() override {
+        if (first_) {
+            first_ = false;
+            return;
+        }
+        keeper_.apply(after_);
+    }
+    void undo() override { keeper_.apply(before_); }
+
+private:
+    WorkKeeper& keeper_;
+    WorkSnapshot before_;
+    WorkSnapshot after_;
+    bool first_ = true;
+};
+
+} // namespace
+
+WorkKeeper::Step::Step(WorkKeeper& keeper, QString name)
+    : keeper_(keeper), name_(std::move(name)), before_(keeper.capture()) {}
+
+WorkKeeper::Step::~Step() {
+    WorkSnapshot after = keeper_.capture();
+    if (!(after == before_))
+        keeper_.stack_.push(new WorkCommand(keeper_, name_, std::move(before_), std::move(after)));
+}
+
+WorkKeeper::WorkKeeper(TFormMain& form) : QObject(&form), form_(form) {
+    Ui::TFormMain& ui = form.controls();
+    timer_.setSingleShot(true);
+    timer_.setInterval(kAutosaveDelayMs);
+    connect(&timer_, &QTimer::timeout, this, &WorkKeeper::autosaveDue);
+
+    connect(ui.Memo1->document(), &QTextDocument::contentsChanged, this, &WorkKeeper::changed);
+    const CueListModel* model = &form.cueList();
+    connect(model, &QAbstractItemModel::dataChanged, this, &WorkKeeper::changed);
+    connect(model, &QAbstractItemModel::modelReset, this, &WorkKeeper::changed);
+    connect(model, &QAbstractItemModel::rowsInserted, this, &WorkKeeper::changed);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, &WorkKeeper::changed);
+
+    // The list's menu and the memo's menu both offer the work's undo and redo; Ctrl+Z in the
+    // memo reaches them once the memo's own typing history is used up.
+    QAction* undo = stack_.createUndoAction(this, QStringLiteral("元に戻す"));
+    undo->setObjectName(QStringLiteral("mnUndo"));
+    undo->setShortcut(QKeySequence::Undo);
+    undo->setShortcutContext(Qt::WidgetShortcut);
+    QAction* redo = stack_.createRedoAction(this, QStringLiteral("やり直し"));
+    redo->setObjectName(QStringLiteral("mnRedo"));
+    redo->setShortcut(QKeySequence::Redo);
+    redo->setShortcutContext(Qt::WidgetShortcut);
+    QMenu* popup = form.popupMenu();
+    popup->addSeparator()->setObjectName(QStringLiteral("N6"));
+    popup->addAction(undo);
+    popup->addAction(redo);
+    ui.ListView1->addAction(undo);
+    ui.ListView1->addAction(redo);
+
+    ui.Memo1->installEventFilter(this);
+    ui.Memo1->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ui.Memo1, &QWidget::customContextMenuRequested, this, [this, undo, redo](QPoint pos) {
+        QPlainTextEdit* memo = form_.controls().Memo1;
+        QMenu* menu = memo->createStandardContextMenu(pos);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        QAction* top = menu->actions().value(0);
+        menu->insertAction(top, undo);
+        menu->insertAction(top, redo);
+        menu->insertSeparator(top);
+        menu->popup(memo->viewport()->mapToGlobal(pos));
+    });
+
+    connect(qGuiApp, &QGuiApplication::commitDataRequest, this, &WorkKeeper::flush);
+}
+
+WorkSnapshot WorkKeeper::capture() const {
+    Ui::TFormMain& ui = form_.controls();
+    WorkSnapshot work;
+    work.memo = memoText(*ui.Memo1);
+    work.rows = form_.cueList().rows();
+    work.sendingView = ui.PageControl1->currentIndex() == 1;
+    work.saveFileName = form_.SaveFileName;
+    work.lrcFileName = form_.LrcFileName;
+    work.saveEnabled = ui.BtnSave->isEnabled();
+    return work;
+}
+
+void WorkKeeper::apply(const WorkSnapshot& work) {
+    Ui::TFormMain& ui = form_.controls();
+    if (memoText(*ui.Memo1) != work.memo)
+        ui.Memo1->setPlainText(work.memo);
+    form_.cueList().resetRows(work.rows);
+    form_.SaveFileName = work.saveFileName;
+    form_.LrcFileName = work.lrcFileName;
+    ui.BtnSave->setEnabled(work.saveEnabled);
+    if (work.sendingView) {
+        form_.ShowSendingView();
+        form_.SelectRow(0);
+    } else {
+        form_.ShowPreparationView();
+    }
+    changed();
+}
+
+bool WorkKeeper::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const QTextDocument* doc = form_.controls().Memo1->document();
+        if (key->matches(QKeySequence::Undo) && !doc->isUndoAvailable() && stack_.canUndo()) {
+            stack_.undo();
+            return true;
+        }
+        if (key->matches(QKeySequence::Redo) && !doc->isRedoAvailable() && stack_.canRedo()) {
+            stack_.redo();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void WorkKeeper::changed() {
+    unsaved_ = true;
+    // Not restarted by later changes: steady typing is written every interval all the same.
+    if (!path_.isEmpty() && !timer_.isActive())
+        timer_.start();
+}
+
+void WorkKeeper::markSaved() {
+    unsaved_ = false;
+    timer_.stop();
+    if (!path_.isEmpty())
+        removeAutosave(path_);
+}
+
+bool WorkKeeper::startAutosave(const QString& path) {
+    path_ = path;
+    const auto found = readAutosave(path);
+    if (!found || !found->holdsWork()) {
+        removeAutosave(path);
+        return false;
+    }
+    apply(*found);
+    stack_.clear();
+    showRestoreNotice();
+    return true;
+}
+
+void WorkKeeper::autosaveDue() {
+    timer_.stop();
+    if (path_.isEmpty())
+        return;
+    const WorkSnapshot work = capture();
+    if (!unsaved_ || !work.holdsWork()) {
+        removeAutosave(path_);
+        return;
+    }
+    // A failed write keeps the last good autosave; the next change tries again.
+    writeAutosave(path_, work);
+}
+
+void WorkKeeper::flush() {
+    if (timer_.isActive() || unsaved_)
+        autosaveDue();
+}
+
+void WorkKeeper::showRestoreNotice() {
+    if (!notice_) {
+        notice_ = new QFrame(form_.centralWidget());
+        notice_->setObjectName(QStringLiteral("AutosaveNotice"));
+        notice_->setFrameShape(QFrame::StyledPanel);
+        notice_->setStyleSheet(QStringLiteral("#AutosaveNotice { background: #fff4c2; }"));
+        auto* row = new QHBoxLayout(notice_);
+        row->setContentsMargins(6, 2, 6, 2);
+        auto* text = new QLabel(
+            QStringLiteral("前回保存されていなかったメモとリストを元に戻しました。"), notice_);
+        text->setWordWrap(true);
+        row->addWidget(text, 1);
+        auto* discard = new QPushButton(QStringLiteral("破棄"), notice_);
+        discard->setObjectName(QStringLiteral("AutosaveDiscard"));
+        discard->setToolTip(
+            QStringLiteral("元に戻したメモとリストを捨てます（元に戻す で取り消せます）"));
+        row->addWidget(discard);
+        auto* close = new QPushButton(QStringLiteral("閉じる"), notice_);
+        close->setObjectName(QStringLiteral("AutosaveNoticeClose"));
+        close->setToolTip(QStringLiteral("このお知らせを閉じます（メモとリストはそのままです）"));
+        row->addWidget(close);
+        connect(discard, &QPushButton::clicked, this, &WorkKeeper::discardRestored);
+        connect(close, &QPushButton::clicked, notice_, &QWidget::hide);
+        if (auto* layout = qobject_cast<QVBoxLayout*>(form_.centralWidget()->layout()))
+            layout->insertWidget(0, notice_);
+    }
+    notice_->show();
+}
+
+void WorkKeeper::discardRestored() {
+    {
+        auto s = step(QStringLiteral("破棄"));
+        Ui::TFormMain& ui = form_.controls();
+        ui.Memo1->clear();
+        form_.cueList().clear();
+        form_.SaveFileName.clear();
+        form_.LrcFileName.clear();
+        ui.BtnSave->setEnabled(false);
+        form_.ShowPreparationView();
+    }
+    markSaved();
+    if (notice_)
+        notice_->hide();
+}
+
+} // namespace lumicue

@@ -1,0 +1,79 @@
+#pragma once
+// Nothing the performer made is lost: every action that clears or replaces the memo or the
+// cue list is an undo step, and work not saved to a file is autosaved a moment after each
+// change and brought back at the next start.
+
+#include "cues/work_snapshot.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QUndoStack>
+
+class QFrame;
+class TFormMain;
+
+namespace lumicue {
+
+class WorkKeeper : public QObject {
+    Q_OBJECT
+public:
+    // At most this long between a change and its autosave: a crash loses less than 2 s.
+    static constexpr int kAutosaveDelayMs = 1500;
+
+    explicit WorkKeeper(TFormMain& form);
+
+    WorkSnapshot capture() const;
+    void apply(const WorkSnapshot& work);
+
+    // One undoable action: the work before is taken here, the work after when it ends, and
+    // the step is kept only when the two differ.
+    class Step {
+    public:
+        Step(WorkKeeper& keeper, QString name);
+        ~Step();
+        Step(const Step&) = delete;
+        Step& operator=(const Step&) = delete;
+
+    private:
+        WorkKeeper& keeper_;
+        QString name_;
+        WorkSnapshot before_;
+    };
+    [[nodiscard]] Step step(const QString& name) { return Step(*this, name); }
+
+    QUndoStack& undoStack() { return stack_; }
+
+    // The work is what the files hold now (read or saved): no autosave is needed.
+    void markSaved();
+    bool unsaved() const { return unsaved_; }
+
+    // Autosaves to `path` from now on; brings back the work found there, with a notice.
+    // Returns true when work was brought back.
+    bool startAutosave(const QString& path);
+    const QString& autosavePath() const { return path_; }
+    // Writes the autosave now (or removes it when there is nothing unsaved).
+    void autosaveDue();
+    // At exit or logout: whatever is pending is written at once.
+    void flush();
+    const QTimer& autosaveTimer() const { return timer_; }
+    // The notice shown after a restore (null before any).
+    QFrame* restoreNotice() const { return notice_; }
+    void discardRestored();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void changed();
+    void showRestoreNotice();
+
+    TFormMain& form_;
+    QUndoStack stack_;
+    QTimer timer_;
+    QString path_;
+    bool unsaved_ = false;
+    QFrame* notice_ = nullptr;
+};
+
+} // namespace lumicue

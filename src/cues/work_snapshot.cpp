@@ -1,0 +1,68 @@
+#include "cues/work_snapshot.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace lumicue {
+namespace {
+
+constexpr int kFormatVersion = 1;
+
+bool sameRow(const CueRow& a, const CueRow& b) {
+    return a.time == b.time && a.charCount == b.charCount && a.pre == b.pre && a.text == b.text &&
+           a.byteCount == b.byteCount && a.mode == b.mode && a.missed == b.missed;
+}
+
+} // namespace
+
+bool WorkSnapshot::operator==(const WorkSnapshot& other) const {
+    return memo == other.memo && sendingView == other.sendingView &&
+           saveFileName == other.saveFileName && lrcFileName == other.lrcFileName &&
+           saveEnabled == other.saveEnabled &&
+           std::equal(rows.begin(), rows.end(), other.rows.begin(), other.rows.end(), sameRow);
+}
+
+QByteArray workSnapshotToJson(const WorkSnapshot& work) {
+    QJsonArray rows;
+    for (const CueRow& row : work.rows)
+        rows.append(QJsonArray{row.time, row.charCount, row.pre, row.text, row.byteCount, row.mode,
+                               row.missed});
+    const QJsonObject root{
+        {QStringLiteral("version"), kFormatVersion},
+        {QStringLiteral("memo"), work.memo},
+        {QStringLiteral("rows"), rows},
+        {QStringLiteral("sendingView"), work.sendingView},
+        {QStringLiteral("saveFileName"), work.saveFileName},
+        {QStringLiteral("lrcFileName"), work.lrcFileName},
+        {QStringLiteral("saveEnabled"), work.saveEnabled},
+    };
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+}
+
+std::optional<WorkSnapshot> workSnapshotFromJson(const QByteArray& json) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    const QJsonObject root = doc.object();
+    if (root.value(QStringLiteral("version")).toInt() != kFormatVersion)
+        return std::nullopt;
+    WorkSnapshot work;
+    work.memo = root.value(QStringLiteral("memo")).toString();
+    work.sendingView = root.value(QStringLiteral("sendingView")).toBool();
+    work.saveFileName = root.value(QStringLiteral("saveFileName")).toString();
+    work.lrcFileName = root.value(QStringLiteral("lrcFileName")).toString();
+    work.saveEnabled = root.value(QStringLiteral("saveEnabled")).toBool();
+    for (const QJsonValue& value : root.value(QStringLiteral("rows")).toArray()) {
+        const QJsonArray f = value.toArray();
+        if (f.size() != 7)
+            return std::nullopt;
+        work.rows.push_back(CueRow{f[0].toString(), f[1].toString(), f[2].toString(),
+                                   f[3].toString(), f[4].toString(), f[5].toString(),
+                                   f[6].toBool()});
+    }
+    return work;
+}
+
+} // namespace lumicue

@@ -1,0 +1,251 @@
+// Nothing the performer made is lost: every clearing or replacing action can be undone, the
+// save name of one song is not offered for the next, and unsaved work survives a crash.
+
+#include "app/work_keeper.h"
+#include "cues/autosave_file.h"
+#include "support/gui_fixture.h"
+
+#include <QAction>
+#include <QFile>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+#include "cues/form_save.h"
+
+using namespace lumicue;
+using namespace lumicue::testing;
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+QByteArray readFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+class WorkKeepingTest : public GuiFixture {
+protected:
+    void SetUp() override {
+        GuiFixture::SetUp();
+        ASSERT_TRUE(dir.isValid());
+    }
+    QString memo() { return ui().Memo1->toPlainText(); }
+    bool sendingView() { return ui().PageControl1->currentIndex() == 1; }
+    void pressCtrlZInMemo() { QTest::keyClick(ui().Memo1, Qt::Key_Z, Qt::ControlModifier); }
+    // A song read from a file, imported and stamped: the work a clearing action would lose.
+    void prepareSongA() {
+        songA = dir.filePath("songA.txt");
+        writeFile(songA, "[00:01.00]A one\n[00:02.00]A two\n");
+        dialogs.nextOpenFile = OpenFileChoice{songA, 1};
+        ui().Btn_Read->click();
+        ui().Btn_CopyStart->click();
+        main().SetItemLV(0, 4, QStringLiteral("00:05.00")); // stamped in rehearsal
+    }
+    QTemporaryDir dir;
+    QString songA;
+};
+
+} // namespace
+
+TEST_F(WorkKeepingTest, EveryClearingActionIsUndoneByCtrlZInTheMemoAndByTheMenu) {
+    struct Case {
+        const char* name;
+        bool sendingViewBefore;
+        std::function<void()> act;
+    };
+    const Case cases[] = {
+        {"最初から", true, [this] { ui().Btn_Start->click(); }},
+        {"読込み", false,
+         [this] {
+             const QString other = dir.filePath("other.txt");
+             writeFile(other, "other song\n");
+             dialogs.nextOpenFile = OpenFileChoice{other, 1};
+             ui().Btn_Read->click();
+         }},
+        {"ドロップ", true,
+         [this] {
+             const QString other = dir.filePath("dropped.txt");
+             writeFile(other, "dropped song\n");
+             main().ReceiveDropFiles({other});
+         }},
+        {"クリア", false, [this] { ui().Btn_Clear->click(); }},
+        {"編集", true, [this] { ui().Btn_Edit->click(); }},
+        {"準備完了", false, [this] { ui().Btn_CopyStart->click(); }},
+    };
+    for (const Case& c : cases) {
+        for (bool byMenu : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (byMenu ? " by the menu" : " by Ctrl+Z"));
+            DestroyForms();
+            CreateForms(platform, dialogs);
+            prepareSongA();
+            if (!c.sendingViewBefore)
+                ui().Btn_Edit->click(); // back to the memo with the stamped rows as text
+            const WorkSnapshot before = main().work().capture();
+            ASSERT_TRUE(before.holdsWork());
+            c.act();
+            ASSERT_FALSE(main().work().capture() == before) << "the action changed nothing";
+            if (byMenu || sendingView()) {
+                QAction* undo = main().findChild<QAction*>(QStringLiteral("mnUndo"));
+                ASSERT_NE(undo, nullptr);
+                EXPECT_TRUE(main().popupMenu()->actions().contains(undo));
+                ASSERT_TRUE(undo->isEnabled());
+                undo->trigger();
+            } else {
+                pressCtrlZInMemo();
+            }
+            const WorkSnapshot after = main().work().capture();
+            EXPECT_EQ(after.memo, before.memo);
+            EXPECT_TRUE(after == before) << "rows, view or save name not brought back";
+            EXPECT_EQ(main().SaveFileName, songA);
+        }
+    }
+}
+
+TEST_F(WorkKeepingTest, CtrlZUndoesTypingFirstAndThenTheClearingAction) {
+    ui().Memo1->setPlainText(QStringLiteral("first song"));
+    ui().Btn_Clear->click();
+    QTest::keyClicks(ui().Memo1, QStringLiteral("xy"));
+    EXPECT_EQ(memo(), QStringLiteral("xy"));
+    pressCtrlZInMemo(); // the typing goes first
+    EXPECT_EQ(memo(), QString());
+    pressCtrlZInMemo();
+    EXPECT_EQ(memo(), QStringLiteral("first song"));
+    // And back again with redo.
+    QTest::keyClick(ui().Memo1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(memo(), QString());
+}
+
+TEST_F(WorkKeepingTest, AfterStartOverTheNextSaveAsksForANameInTheLastFolder) {
+    prepareSongA();
+    ui().Btn_Start->click();
+    EXPECT_TRUE(main().SaveFileName.isEmpty());
+    ui().Memo1->setPlainText(QStringLiteral("[00:03.00]B one"));
+    ui().Btn_CopyStart->click();
+    QString offered;
+    dialogs.onModal = [&](QDialog&) {
+        offered = FormSave->LE_Name->text();
+        FormSave->LE_Name->setText(dir.filePath("songB.txt"));
+        return QDialog::Accepted;
+    };
+    ui().BtnSave->setEnabled(true);
+    ui().BtnSave->click();
+    EXPECT_EQ(offered, dir.path() + u'/');
+    EXPECT_TRUE(readFile(songA).contains("A one")) << "song A was overwritten";
+    EXPECT_TRUE(QFile::exists(dir.filePath("songB.txt")));
+}
+
+TEST_F(WorkKeepingTest, SavingOverAFileChangedOnDiskAsksFirst) {
+    for (bool yes : {false, true}) {
+        SCOPED_TRACE(yes);
+        DestroyForms();
+        CreateForms(platform, dialogs);
+        prepareSongA();
+        writeFile(songA, "[00:09.00]edited elsewhere, longer than before\n");
+        dialogs.questions.clear();
+        dialogs.answerYes = yes;
+        dialogs.onModal = [](QDialog&) { return QDialog::Accepted; }; // same name: overwrite
+        ui().BtnSave->click();
+        ASSERT_EQ(dialogs.questions.size(), 1);
+        EXPECT_TRUE(dialogs.questions.front().contains(songA));
+        EXPECT_EQ(readFile(songA).contains("edited elsewhere"), !yes);
+        // A file saved by us is not "changed since read": no question the second time.
+        if (yes) {
+            ui().BtnSave->click();
+            EXPECT_EQ(dialogs.questions.size(), 1);
+        }
+    }
+}
+
+TEST_F(WorkKeepingTest, AutosaveIsWrittenSoonAfterAChangeAndRestoredAfterACrash) {
+    const QString path = dir.filePath("state/autosave-tesjson");
+    EXPECT_FALSE(main().work().startAutosave(path));
+    songA = dir.filePath("songA.txt");
+    writeFile(songA, "[00:01.00]A one\n");
+    dialogs.nextOpenFile = OpenFileChoice{songA, 1};
+    ui().Btn_Read->click();
+    // Read from a file: nothing unsaved yet.
+    EXPECT_FALSE(main().work().autosaveTimer().isActive());
+    EXPECT_FALSE(main().work().unsaved());
+    ui().Memo1->appendPlainText(QStringLiteral("typed after the read"));
+    ui().Btn_CopyStart->click();
+    ASSERT_TRUE(main().work().autosaveTimer().isActive());
+    EXPECT_LE(main().work().autosaveTimer().interval(), 2000);
+    main().work().autosaveDue(); // the timer's moment
+    ASSERT_TRUE(QFile::exists(path));
+    const WorkSnapshot written = main().work().capture();
+
+    // Killed: no close, no flush. A fresh start finds the work as it was.
+    DestroyForms();
+    CreateForms(platform, dialogs);
+    dialogs.modalCount = 0;
+    ASSERT_TRUE(main().work().startAutosave(path));
+    EXPECT_TRUE(main().work().capture() == written);
+    EXPECT_TRUE(sendingView());
+    EXPECT_EQ(main().SaveFileName, songA);
+    // The notice is part of the window, never a modal box.
+    ASSERT_NE(main().work().restoreNotice(), nullptr);
+    EXPECT_FALSE(main().work().restoreNotice()->isHidden());
+    EXPECT_FALSE(main().work().restoreNotice()->isWindow());
+    EXPECT_EQ(dialogs.modalCount, 0);
+    EXPECT_TRUE(dialogs.errors.isEmpty() && dialogs.informations.isEmpty());
+
+    // Saved: the autosave goes.
+    dialogs.onModal = [](QDialog&) { return QDialog::Accepted; };
+    ui().BtnSave->click();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(WorkKeepingTest, ExitLeavesTheAutosaveAtOnceAndTheNextStartBringsItBack) {
+    const QString path = dir.filePath("autosave-exijson");
+    main().work().startAutosave(path);
+    ui().Memo1->setPlainText(QStringLiteral("typed just before 終了"));
+    ASSERT_FALSE(QFile::exists(path)); // the timer has not come yet
+    ui().Btn_Exit->click();
+    ASSERT_TRUE(QFile::exists(path));
+    DestroyForms();
+    CreateForms(platform, dialogs);
+    ASSERT_TRUE(main().work().startAutosave(path));
+    EXPECT_EQ(memo(), QStringLiteral("typed just before 終了"));
+
+    // 破棄 drops it (and can itself be undone).
+    main()
+        .work()
+        .restoreNotice()
+        ->findChild<QPushButton*>(QStringLiteral("AutosaveDiscard"))
+        ->click();
+    EXPECT_EQ(memo(), QString());
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(main().work().restoreNotice()->isHidden());
+    pressCtrlZInMemo();
+    EXPECT_EQ(memo(), QStringLiteral("typed just before 終了"));
+}
+
+TEST_F(WorkKeepingTest, EmptiedWorkRemovesTheAutosave) {
+    const QString path = dir.filePath("autosave-empty.json");
+    main().work().startAutosave(path);
+    ui().Memo1->setPlainText(QStringLiteral("something"));
+    main().work().autosaveDue();
+    ASSERT_TRUE(QFile::exists(path));
+    ui().Btn_Start->click();
+    main().work().autosaveDue();
+    EXPECT_FALSE(QFile::exists(path));
+}
+
+TEST_F(WorkKeepingTest, DamagedAutosaveIsIgnored) {
+    const QString path = dir.filePath("autosave-bad.json");
+    writeFile(path, "{not json");
+    EXPECT_FALSE(main().work().startAutosave(path));
+    EXPECT_EQ(memo(), QString());
+    EXPECT_EQ(main().work().restoreNotice(), nullptr);
+}
