@@ -19,9 +19,10 @@ void CreateForms(lumicue::platform::Platform& platform, lumicue::AppDialogs& dia
     FormMain->FormCreate();
     FormCut = new TFormCut();
     FormList = new TFormList();
-    FormSave = new TFormSave();
+    // Owned by the always-on-top main window, so they open above it, never behind.
+    FormSave = new TFormSave(FormMain);
     FormDisplay = new TFormDisplay(platform);
-    FormShift = new TFormShift();
+    FormShift = new TFormShift(FormMain);
 }
 
 void DestroyForms() {

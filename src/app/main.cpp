@@ -5,9 +5,14 @@
 #include "app/form_main.h"
 #include "app/forms.h"
 #include "app/program_icon.h"
+#include "app/qt_translations.h"
+#include "app/single_instance.h"
+#include "app/startup.h"
 #include "platform/platform.h"
+#include "settings/session_key.h"
 
 #include <QApplication>
+#include <QLocale>
 #include <QMessageBox>
 #include <cstdio>
 #include <exception>
@@ -37,16 +42,28 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     if (const QIcon icon = lumicue::programIcon(); !icon.isNull())
         app.setWindowIcon(icon);
+    lumicue::installQtTranslations(app, QLocale::system());
     try {
         lumicue::StartedPlatform started = lumicue::startPlatform(app.arguments());
         auto& platform = started.platform;
+        const QString session = lumicue::sessionKey(QString::fromStdU16String(platform->userName()),
+                                                    lumicue::currentDisplayName());
+        lumicue::SingleInstance instance(session, lumicue::stateFolder());
+        const QStringList files = lumicue::filesFromCommandLine(QApplication::arguments());
+        if (!lumicue::becomeTheOnlyInstance(instance, files))
+            return 0;
         lumicue::AppDialogs dialogs;
         CreateForms(*platform, dialogs);
         lumicue::showBackend(*FormMain, *platform, started.notice);
         if (started.asked && !started.notice.isEmpty())
             QMessageBox::information(FormMain, QStringLiteral("Lumicue"), started.notice);
         lumicue::exitAfterFirstPaintIfAsked(*FormMain);
+        lumicue::startWorkSafety(*FormMain, session);
+        lumicue::takeHandOvers(instance, *FormMain);
         FormMain->show();
+        // A file given on the command line opens as if dropped.
+        if (!files.isEmpty())
+            FormMain->ReceiveDropFiles(files);
         app.exec();
         DestroyForms();
     } catch (const std::exception& e) {
