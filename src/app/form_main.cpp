@@ -55,6 +55,7 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
     connectHandlers();
     FollowListEdits();
     Work = new lumicue::WorkKeeper(*this);
+    buildExtras();
     // A file dropped on any control loads as a script; text still drops into the memo.
     new lumicue::FileDropCatcher(*this,
                                  [this](const QStringList& paths) { ReceiveDropFiles(paths); });
@@ -170,6 +171,8 @@ void TFormMain::FormCreate() {
     // One dialog for the whole run: the folder and the encoding chosen last stay chosen.
     OpenTextFileDialog1 = new lumicue::OpenTextFileDialog(
         this, QStringLiteral("Text files (*.txt)"), lumicue::kOpenEncodingNames);
+    OpenTextFileDialog1->setEncodingIndex(ChosenEncoding); // the last choice, from the settings
+    UpdateGuidanceButtons(false);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 

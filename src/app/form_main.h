@@ -191,6 +191,13 @@ public:
     QString LastFolder;
     // SaveFileName as it was on disk when read or saved, to notice a change by another program.
     lumicue::FileStamp SaveFileStamp;
+    // The encoding chosen last in "読込み", from the settings file until the dialog exists.
+    int ChosenEncoding = 0;
+    // Newest first, at most 8; kept in the settings file with the show's set-up.
+    QStringList RecentFiles;
+    void rememberRecentFile(const QString& path);
+    // "案内1出力"/"案内2出力" usable only with a target and a guidance text to send.
+    void UpdateGuidanceButtons(bool targetChosen);
     // A short note in the status line (the encoding a file was read in, what a conversion did).
     void ShowStatus(const QString& text);
     QString StatusText() const;
@@ -209,6 +216,7 @@ protected:
 private:
     void buildPopupMenu();
     void connectHandlers();
+    void buildExtras();
 
     std::unique_ptr<Ui::TFormMain> ui;
     lumicue::platform::Platform& plat;

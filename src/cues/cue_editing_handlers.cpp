@@ -83,6 +83,7 @@ void TFormMain::BtnSaveClick() {
     }
     SaveFileStamp = lumicue::stampOf(SaveFileName);
     LastFolder = QFileInfo(SaveFileName).absolutePath();
+    rememberRecentFile(QFileInfo(SaveFileName).absoluteFilePath());
     Work->markSaved();
     QString done = QStringLiteral("保存しました。\n") + SaveFileName;
     if (leftOut > 0)

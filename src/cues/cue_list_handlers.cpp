@@ -84,6 +84,7 @@ bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
     SaveFileStamp = lumicue::stampOf(SaveFileName);
     LrcFileName = read.lrc ? fullPath : QString();
     LastFolder = QFileInfo(fullPath).absolutePath();
+    rememberRecentFile(fullPath);
     Work->markSaved();
     QString status = QStringLiteral("%1 を読み込みました（文字コード: %2）。")
                          .arg(QFileInfo(fullPath).fileName(),
@@ -97,6 +98,8 @@ bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
 }
 
 void TFormMain::Btn_ReadClick() {
+    if (!LastFolder.isEmpty())
+        OpenTextFileDialog1->setDirectory(LastFolder);
     const auto choice = dlg.chooseTextFile(*OpenTextFileDialog1);
     if (!choice)
         return;

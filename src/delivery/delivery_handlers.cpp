@@ -23,8 +23,9 @@
 using lumicue::platform::WindowHandle;
 
 void TFormMain::setTargetButtonsEnabled(bool enabled) {
-    for (QWidget* button : {ui->Btn_One, ui->Btn_Count, ui->Btn_An, ui->Btn_An2})
+    for (QWidget* button : {ui->Btn_One, ui->Btn_Count})
         button->setEnabled(enabled);
+    UpdateGuidanceButtons(enabled);
 }
 
 void TFormMain::UpdateOutputPanels() {
@@ -277,11 +278,13 @@ void TFormMain::Btn_CountClick() {
 }
 
 void TFormMain::Btn_AnClick() {
-    SendText(InfoText1);
+    if (!InfoText1.isEmpty()) // never an empty comment
+        SendText(InfoText1);
 }
 
 void TFormMain::Btn_An2Click() {
-    SendText(InfoText2);
+    if (!InfoText2.isEmpty())
+        SendText(InfoText2);
 }
 
 void TFormMain::Btn_StartClick() {

@@ -2,16 +2,15 @@
 
 #include "settings/side_file_read.h"
 
+#include <QStringDecoder>
+
 namespace lumicue {
 
 QStringList splitPhraseFile(const QByteArray& bytes) {
-    qsizetype offset = bytes.startsWith("\xFF\xFE") ? 2 : 0;
-    QString text((bytes.size() - offset) / 2, Qt::Uninitialized); // an odd last byte is no char
-    for (qsizetype i = 0; i < text.size(); ++i, offset += 2) {
-        const auto lo = static_cast<unsigned char>(bytes[offset]);
-        const auto hi = static_cast<unsigned char>(bytes[offset + 1]);
-        text[i] = QChar(static_cast<char16_t>(lo | (hi << 8)));
-    }
+    // An odd last byte is no character; the decoder drops a leading byte-order mark.
+    const QByteArrayView body = QByteArrayView(bytes).first(bytes.size() & ~qsizetype(1));
+    QStringDecoder decoder(QStringConverter::Utf16LE, QStringDecoder::Flag::Stateless);
+    const QString text = decoder.decode(body);
     QStringList lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {

@@ -1,8 +1,10 @@
 #include "app/app_dialogs.h"
 #include "app/form_main.h"
+#include "app/open_text_file_dialog.h"
 #include "app/window_placement.h"
 #include "settings/ini_file.h"
 #include "settings/phrase_file.h"
+#include "settings/show_setup.h"
 #include "settings/side_files.h"
 #include "ui_form_main.h"
 
@@ -56,6 +58,22 @@ void TFormMain::LoadSettings() {
     DisplayWidth = ini.readInteger(QStringLiteral("Display"), QStringLiteral("Width"), 0);
     // Out of range values are clamped by the box.
     ui->SpinLead->setValue(ini.readInteger(kPlayback, kSendLead, 0));
+    // The show's set-up; what is missing keeps the controls' start state.
+    const lumicue::ShowSetup setup = lumicue::readShowSetup(ini);
+    if (setup.tab)
+        ui->CheckBoxTAB->setChecked(*setup.tab);
+    if (setup.enter)
+        ui->CheckBoxEnter->setChecked(*setup.enter);
+    if (setup.prefixOn)
+        ui->CheckBoxPre->setChecked(*setup.prefixOn);
+    if (setup.prefix)
+        ui->LEPre->setText(*setup.prefix);
+    if (setup.lineLimit)
+        ui->LEMax->setText(*setup.lineLimit);
+    if (setup.encodingIndex && *setup.encodingIndex >= 0 && *setup.encodingIndex < 3)
+        ChosenEncoding = *setup.encodingIndex;
+    LastFolder = setup.lastFolder;
+    RecentFiles = setup.recentFiles;
 }
 
 void TFormMain::LoadGuidanceTexts() {
@@ -107,6 +125,17 @@ void TFormMain::FormClose() {
         ini.writeInteger(QStringLiteral("Display"), QStringLiteral("Left"), DisplayLeft);
         ini.writeInteger(QStringLiteral("Display"), QStringLiteral("Width"), DisplayWidth);
         ini.writeInteger(kPlayback, kSendLead, ui->SpinLead->value());
+        lumicue::ShowSetup setup;
+        setup.tab = ui->CheckBoxTAB->isChecked();
+        setup.enter = ui->CheckBoxEnter->isChecked();
+        setup.prefixOn = ui->CheckBoxPre->isChecked();
+        setup.prefix = ui->LEPre->text();
+        setup.lineLimit = ui->LEMax->text();
+        setup.encodingIndex =
+            OpenTextFileDialog1 ? OpenTextFileDialog1->encodingIndex() : ChosenEncoding;
+        setup.lastFolder = LastFolder;
+        setup.recentFiles = RecentFiles;
+        lumicue::writeShowSetup(ini, setup);
         // A failed write is not reported: this run's settings are lost, the old file stays.
         ini.save(name);
     }

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QStandardPaths>
 
 namespace lumicue {
 
@@ -29,7 +30,8 @@ QString sideFileDirectory(const QString& programPath) {
     const QFileInfo info(folder);
     const QString chosen =
         chooseSideFileDirectory(folder, info.isDir() && !info.isWritable(),
-                                qEnvironmentVariable("XDG_CONFIG_HOME"), QDir::homePath());
+                                QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation),
+                                QDir::homePath());
     if (chosen != folder)
         QDir().mkpath(chosen); // so the settings can be written at the first close
     return chosen;

@@ -71,7 +71,7 @@ TEST_F(DisplayPanelTest, WindowIsAFixedHeightTopmostStripOfItsOwn) {
     EXPECT_EQ(panel().findChild<ClickablePanel*>("PanelOut"), panel().PanelOut);
     EXPECT_EQ(panel().PanelOut->text(), "表示");
     EXPECT_EQ(panel().PanelOut->palette().color(QPalette::Window), QColor(Qt::white));
-    EXPECT_EQ(panel().PanelTime->text(), "HH:MM.SS");
+    EXPECT_EQ(panel().PanelTime->text(), "00:00.00"); // not a placeholder cut off
     EXPECT_EQ(panel().PanelTime->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_FALSE(panel().Timer1.isActive());
     EXPECT_EQ(panel().Timer1.interval(), 15000);
@@ -301,7 +301,7 @@ TEST_F(DisplayPanelTest, StartWithTheClockStoppedStillOpensThePanel) {
     };
     main().ButtonStartClick();
     EXPECT_EQ(dialogs.modalCount, 1);
-    EXPECT_EQ(panel().PanelTime->text(), "HH:MM.SS");
+    EXPECT_EQ(panel().PanelTime->text(), "00:00.00"); // not a placeholder cut off
     EXPECT_TRUE(platform.callsOfKind("clipboard").empty());
 }
 

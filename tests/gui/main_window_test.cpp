@@ -27,6 +27,7 @@
 #include <QRawFont>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTableView>
 #include <QTextLayout>
 
@@ -365,4 +366,27 @@ TEST_F(MainWindowTest, PhraseListRowsAreSetUpOnTheFirstShowingOnly) {
     main().show();
     for (QComboBox* box : boxes)
         EXPECT_EQ(rowHeight(box), 40) << box->objectName().toStdString();
+}
+
+TEST_F(MainWindowTest, EveryButtonHasATooltip) {
+    for (QAbstractButton* button : main().findChildren<QAbstractButton*>()) {
+        if (qobject_cast<QTabBar*>(button->parentWidget()) || button->isCheckable())
+            continue; // Qt's tab scrollers, and the check boxes, which say what they are
+        EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+    }
+    EXPECT_FALSE(ui().PanelOut->toolTip().isEmpty());
+    EXPECT_FALSE(ui().PanelTime->toolTip().isEmpty());
+}
+
+TEST_F(MainWindowTest, TheTempoIsShownAsAValueBesideItsButtons) {
+    auto* tempo = main().findChild<QLabel*>(QStringLiteral("LabelTempo"));
+    ASSERT_NE(tempo, nullptr);
+    EXPECT_EQ(tempo->parentWidget(), ui().Btn_TempoUp->parentWidget());
+    EXPECT_EQ(tempo->text(), QStringLiteral("×1.00"));
+    main().Clock.tempo = 1.0f;
+    ui().Btn_TempoUp->click();
+    EXPECT_EQ(tempo->text(), QStringLiteral("×1.10"));
+    ui().Btn_TempoDown->click();
+    ui().Btn_TempoDown->click();
+    EXPECT_EQ(tempo->text(), QStringLiteral("×0.90"));
 }

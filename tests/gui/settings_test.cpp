@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
 #include <QTemporaryDir>
@@ -16,6 +18,13 @@ using namespace lumicue;
 using namespace lumicue::testing;
 
 namespace {
+
+// The file without the show's set-up, which its own section at the end holds (tested below):
+// the keys before it stay exactly as they were.
+QByteArray withoutShowSection(const QByteArray& ini) {
+    const qsizetype at = ini.indexOf("\r\n[Show]\r\n");
+    return at < 0 ? ini : ini.left(at);
+}
 
 class SettingsTest : public SideFilesFixture {
 protected:
@@ -111,7 +120,7 @@ TEST_F(SettingsTest, PlaceOffTheScreensOrTooLargeIsFittedToTheScreen) {
 TEST_F(SettingsTest, FirstCloseCreatesTheUsersOwnFile) {
     start();
     main().close();
-    EXPECT_EQ(contents("lumicue_tester.INI"),
+    EXPECT_EQ(withoutShowSection(contents("lumicue_tester.INI")),
               QByteArray("[Form]\r\nTop=0\r\nLeft=0\r\nHeight=400\r\n"
                          "Width=620\r\n\r\n[COPY]\r\nNEXT=0\r\n\r\n"
                          "[Display]\r\nTop=0\r\nLeft=0\r\nWidth=0\r\n\r\n"
@@ -125,7 +134,7 @@ TEST_F(SettingsTest, CloseWritesTheUsersFileAndLeavesTheSharedOne) {
     put("settings/shared.INI", "lumicue.INI");
     start();
     main().close();
-    EXPECT_EQ(contents("lumicue_tester.INI"),
+    EXPECT_EQ(withoutShowSection(contents("lumicue_tester.INI")),
               QByteArray("[Form]\r\nTop=32\r\nLeft=48\r\nHeight=500\r\n"
                          "Width=700\r\n\r\n[COPY]\r\nNEXT=1\r\n\r\n"
                          "[Display]\r\nTop=11\r\nLeft=22\r\nWidth=640\r\n\r\n"
@@ -142,7 +151,7 @@ TEST_F(SettingsTest, CloseKeepsEveryOtherLineOfTheUsersFile) {
     main().DisplayTop = 5;
     ui().Btn_Exit->click();
     EXPECT_EQ(
-        contents("lumicue_tester.INI"),
+        withoutShowSection(contents("lumicue_tester.INI")),
         QByteArray("; kept by hand\r\n[Other]\r\nkeep=me\r\n\r\n[form]\r\ntop=30\r\nleft=20\r\n"
                    "; note inside\r\nheight=480\r\nwidth=700\r\n\r\n[Display]\r\nTop=5\r\n"
                    "Left=2\r\nWidth=600\r\n\r\n[COPY]\r\nNEXT=1\r\n\r\n"
@@ -326,3 +335,53 @@ TEST_F(SettingsTest, SideFilesThatAreNoPlainSmallFilesAreRefusedAndKept) {
     }
 }
 #endif
+
+TEST_F(SettingsTest, TheShowSetUpIsRememberedInItsOwnSection) {
+    const QString song = dir.filePath("曲.txt");
+    {
+        QFile f(song);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[00:01]a\n");
+    }
+    start();
+    ui().CheckBoxTAB->setChecked(true);
+    ui().CheckBoxEnter->setChecked(false);
+    ui().CheckBoxPre->setChecked(false);
+    ui().LEPre->setText(QStringLiteral(" ♪ "));
+    ui().LEMax->setText(QStringLiteral("30"));
+    dialogs.nextOpenFile = OpenFileChoice{song, 2};
+    ui().Btn_Read->click();
+    ASSERT_TRUE(dialogs.errors.isEmpty());
+    main().close();
+    DestroyForms();
+
+    start();
+    EXPECT_TRUE(ui().CheckBoxTAB->isChecked());
+    EXPECT_FALSE(ui().CheckBoxEnter->isChecked());
+    EXPECT_FALSE(ui().CheckBoxPre->isChecked());
+    EXPECT_EQ(ui().LEPre->text(), QStringLiteral(" ♪ "));
+    EXPECT_EQ(ui().LEMax->text(), QStringLiteral("30"));
+    EXPECT_EQ(main().OpenTextFileDialog1->encodingIndex(), 2);
+    EXPECT_EQ(main().LastFolder, QFileInfo(song).absolutePath());
+    EXPECT_EQ(main().RecentFiles, QStringList{QFileInfo(song).absoluteFilePath()});
+    // The older keys are where they were, with their own values.
+    const QByteArray ini = contents("lumicue_tester.INI");
+    EXPECT_TRUE(ini.startsWith("[Form]\r\n")) << ini.constData();
+    EXPECT_TRUE(ini.contains("\r\n[Show]\r\nTAB=1\r\nEnter=0\r\n")) << ini.constData();
+}
+
+TEST_F(SettingsTest, GuidanceButtonsWithoutATextStayOffAndSayWhichFileToWrite) {
+    put("settings/guidance_ansi.info", "lumicue.info");
+    start();
+    main().InfoText2.clear();
+    main().setTargetButtonsEnabled(true);
+    EXPECT_EQ(ui().Btn_An->isEnabled(), !main().InfoText1.isEmpty());
+    EXPECT_FALSE(ui().Btn_An2->isEnabled());
+    EXPECT_TRUE(ui().Btn_An2->toolTip().contains(QStringLiteral("lumicue.info")))
+        << ui().Btn_An2->toolTip().toStdString();
+    EXPECT_TRUE(ui().Btn_An2->toolTip().contains(QStringLiteral("INFO2")));
+    // Even a click that reaches it sends nothing.
+    emit ui().Btn_An2->clicked();
+    sends.settle();
+    EXPECT_TRUE(platform.callsOfKind("clipboard").empty());
+}

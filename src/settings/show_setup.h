@@ -1,0 +1,34 @@
+#pragma once
+// The show's set-up, kept between runs in the settings file's own section "Show" (the keys of
+// the other sections stay as they are): the TAB and Enter boxes, the prefix, the line limit,
+// the encoding chosen for reading, the last folder and the recent files.
+
+#include "settings/ini_file.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace lumicue {
+
+inline constexpr int kMaxRecentFiles = 8;
+
+struct ShowSetup {
+    std::optional<bool> tab;
+    std::optional<bool> enter;
+    std::optional<bool> prefixOn;
+    std::optional<QString> prefix;
+    std::optional<QString> lineLimit;
+    std::optional<int> encodingIndex;
+    QString lastFolder;
+    QStringList recentFiles; // newest first, at most kMaxRecentFiles
+};
+
+// Values that are missing stay unset, so the controls keep their start state.
+ShowSetup readShowSetup(const IniFile& ini);
+void writeShowSetup(IniFile& ini, const ShowSetup& setup);
+
+// The list with `path` first, once, cut to kMaxRecentFiles.
+QStringList withRecentFile(QStringList recent, const QString& path);
+
+} // namespace lumicue
