@@ -52,6 +52,8 @@ WorkKeeper::Step::~Step() {
 
 WorkKeeper::WorkKeeper(TFormMain& form) : QObject(&form), form_(form) {
     Ui::TFormMain& ui = form.controls();
+    // Each step holds the work twice; a long evening of steps stays bounded.
+    stack_.setUndoLimit(50);
     timer_.setSingleShot(true);
     timer_.setInterval(kAutosaveDelayMs);
     connect(&timer_, &QTimer::timeout, this, &WorkKeeper::autosaveDue);

@@ -20,6 +20,7 @@ const QString kSettingsExtension = QStringLiteral(".INI");
 // How many ms before its time a clock line starts its send ("先行送信").
 const QString kPlayback = QStringLiteral("Playback");
 const QString kSendLead = QStringLiteral("SendLeadMs");
+constexpr int kDefaultHeight = 620;
 
 QString fromU16(const std::u16string& s) {
     return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
@@ -44,7 +45,9 @@ void TFormMain::LoadSettings() {
     // the screens there are now, so the window is never out of reach or larger than them.
     const int top = ini.readInteger(QStringLiteral("Form"), QStringLiteral("Top"), 0);
     const int left = ini.readInteger(QStringLiteral("Form"), QStringLiteral("Left"), 0);
-    const int height = ini.readInteger(QStringLiteral("Form"), QStringLiteral("Height"), 0);
+    // Without a height of its own, the window is tall enough for ten rows of the list.
+    const int height =
+        ini.readInteger(QStringLiteral("Form"), QStringLiteral("Height"), kDefaultHeight);
     const int width = ini.readInteger(QStringLiteral("Form"), QStringLiteral("Width"), 0);
     // The minimum size wins over a value below it, as it would in resize().
     const QRect place = lumicue::fitFrameToDesktop(left, top, std::max(width, minimumWidth()),

@@ -21,6 +21,9 @@ protected:
         platform.addWindow(kOther, u"Terminal");
         platform.addWindow(kTarget, u"Live - showroom - Browser");
         platform.foreground = kOther;
+        // Guidance texts to send: without one, its button stays off whatever the target.
+        main().InfoText1 = QStringLiteral("案内1");
+        main().InfoText2 = QStringLiteral("案内2");
         // The display panel's twin, when that window does not carry one of its own.
         if (!FormDisplay->findChild<ClickablePanel*>(QStringLiteral("PanelOut"))) {
             auto* panel = new ClickablePanel(FormDisplay);

@@ -370,9 +370,13 @@ TEST_F(MainWindowTest, PhraseListRowsAreSetUpOnTheFirstShowingOnly) {
 
 TEST_F(MainWindowTest, EveryButtonHasATooltip) {
     for (QAbstractButton* button : main().findChildren<QAbstractButton*>()) {
-        if (qobject_cast<QTabBar*>(button->parentWidget()) || button->isCheckable())
-            continue; // Qt's tab scrollers, and the check boxes, which say what they are
-        EXPECT_FALSE(button->toolTip().isEmpty()) << button->objectName().toStdString();
+        if (button->window() != &main() || qobject_cast<QTabBar*>(button->parentWidget()) ||
+            qobject_cast<QTableView*>(button->parentWidget()) || button->isCheckable())
+            continue; // Qt's tab scrollers and list corner, and the check boxes, which say
+                      // what they are
+        EXPECT_FALSE(button->toolTip().isEmpty())
+            << button->objectName().toStdString() << " " << button->metaObject()->className()
+            << " in " << button->parentWidget()->metaObject()->className();
     }
     EXPECT_FALSE(ui().PanelOut->toolTip().isEmpty());
     EXPECT_FALSE(ui().PanelTime->toolTip().isEmpty());

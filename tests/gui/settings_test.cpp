@@ -5,9 +5,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QScreen>
 #include <QSpinBox>
+#include <QTableView>
 #include <QTemporaryDir>
 
 #ifdef Q_OS_UNIX
@@ -58,9 +60,9 @@ TEST_F(SettingsTest, ReadsPlaceSizeAndOptionsAtStart) {
         Placed expected;
     };
     const Case cases[] = {
-        {"no settings file: top-left corner, minimum size",
+        {"no settings file: top-left corner, minimum width, ten rows of the list",
          {},
-         {{0, 0}, {620, 400}, false, 0, 0, 0}},
+         {{0, 0}, {620, 620}, false, 0, 0, 0}},
         {"only the shared file, hex values",
          {{"settings/shared.INI", "lumicue.INI"}},
          {{48, 32}, {700, 500}, true, 11, 22, 640}},
@@ -121,7 +123,7 @@ TEST_F(SettingsTest, FirstCloseCreatesTheUsersOwnFile) {
     start();
     main().close();
     EXPECT_EQ(withoutShowSection(contents("lumicue_tester.INI")),
-              QByteArray("[Form]\r\nTop=0\r\nLeft=0\r\nHeight=400\r\n"
+              QByteArray("[Form]\r\nTop=0\r\nLeft=0\r\nHeight=620\r\n"
                          "Width=620\r\n\r\n[COPY]\r\nNEXT=0\r\n\r\n"
                          "[Display]\r\nTop=0\r\nLeft=0\r\nWidth=0\r\n\r\n"
                          "[Playback]\r\nSendLeadMs=0\r\n"));
@@ -384,4 +386,20 @@ TEST_F(SettingsTest, GuidanceButtonsWithoutATextStayOffAndSayWhichFileToWrite) {
     emit ui().Btn_An2->clicked();
     sends.settle();
     EXPECT_TRUE(platform.callsOfKind("clipboard").empty());
+}
+
+TEST_F(SettingsTest, TheDefaultWindowShowsAtLeastTenRowsOfTheList) {
+    start();
+    main().show();
+    main().ShowSendingView();
+    main().cueList().resetRows(std::vector<CueRow>(40, CueRow{{}, {}, {}, QStringLiteral("x")}));
+    QCoreApplication::processEvents();
+    const int rowHeight = ui().ListView1->verticalHeader()->defaultSectionSize();
+    const int shown = ui().ListView1->viewport()->height() / rowHeight;
+    const QRect screen = main().screen()->availableGeometry();
+    // Unless the screen is too low for it.
+    if (main().frameGeometry().height() < screen.height())
+        EXPECT_GE(shown, 10);
+    else
+        EXPECT_EQ(main().frameGeometry().height(), screen.height());
 }
