@@ -6,6 +6,7 @@
 // once; a line that did not arrive must be marked missed. One Chromium serves every show, each
 // in a window of its own. Exits with 77 (skipped) when Xvfb, openbox or Chromium cannot start.
 
+#include "cues/cue_list_model.h"
 #include "delivery/form_list.h"
 #include "lumicue_on_x.h"
 #include "platform/platform.h"
@@ -109,9 +110,14 @@ protected:
         std::vector<std::string> unmarked;
         int marks = 0;
         for (int i = 0; i < static_cast<int>(lines_.size()); ++i) {
-            if (FormMain->cueList().row(i).missed)
+            if (FormMain->cueList().row(i).missed) {
                 ++marks;
-            else
+                // Said in the row as text, not only in red.
+                const QModelIndex mode = FormMain->cueList().index(i, CueListModel::ColMode);
+                EXPECT_EQ(FormMain->cueList().data(mode, Qt::DisplayRole).toString(),
+                          QStringLiteral("未送信"))
+                    << "row " << i;
+            } else
                 unmarked.push_back(lines_[static_cast<std::size_t>(i)].text);
         }
         EXPECT_EQ(browser->comments(page_), unmarked) << pageTrace();
