@@ -113,6 +113,7 @@ void TFormMain::connectHandlers() {
         connect(button, &QAbstractButton::clicked, this, handler);
     };
     click(ui->Btn_Start, &TFormMain::Btn_StartClick);
+    click(ui->CheckBoxOverlay, &TFormMain::CheckBoxOverlayClick);
     click(ui->Btn_Edit, &TFormMain::Btn_EditClick);
     click(ui->BtnSave, &TFormMain::BtnSaveClick);
     click(ui->Btn_An, &TFormMain::Btn_AnClick);

@@ -5,6 +5,7 @@
 #include "cues/cue_list_model.h"
 #include "cues/file_stamp.h"
 #include "delivery/sender.h"
+#include "overlay/overlay_port_option.h"
 #include "platform/platform.h"
 #include "playback/playback_clock.h"
 
@@ -22,8 +23,10 @@ class TFormMain;
 
 namespace lumicue {
 class AppDialogs;
+class IniFile;
 class OpenTextFileDialog;
 class WorkKeeper;
+class OverlayServer;
 } // namespace lumicue
 
 class TFormMain : public QMainWindow {
@@ -69,6 +72,18 @@ public:
     QString MakeIniFileName(const QString& title, const QString& extension, bool ownName);
     // Refills ComboBox2 with the phrases under that heading name and copies the first.
     void CollectPhrases(const QString& heading);
+
+    // ---- overlay page (overlay/) --------------------------------------------------------
+    void CheckBoxOverlayClick();
+    // --overlay-port: the server on, on that port, for this run.
+    void StartOverlayOnPort(int port);
+    // Starts (on port) or stops the server; false when it did not end up as asked (the
+    // performer was told why).
+    bool SwitchOverlay(bool on, int port);
+    void LoadOverlaySettings(const lumicue::IniFile& ini);
+    void SaveOverlaySettings(lumicue::IniFile& ini) const;
+    // The running server, null while off (and always in a build without it).
+    lumicue::OverlayServer* overlayServer() const { return Overlay; }
 
     // ---- cue list ----------------------------------------------------------------------
     void ReSetListView(int row);
@@ -201,6 +216,10 @@ public:
     // A short note in the status line (the encoding a file was read in, what a conversion did).
     void ShowStatus(const QString& text);
     QString StatusText() const;
+    // [Overlay] of the settings file: Enabled, Port; the command line's port for this run.
+    bool OverlayEnabled = false;
+    int OverlayPort = lumicue::kDefaultOverlayPort;
+    int OverlayRunPort = 0;
     // "読込み"'s dialog, prepared once by FormCreate.
     lumicue::OpenTextFileDialog* OpenTextFileDialog1 = nullptr;
 
@@ -217,6 +236,7 @@ private:
     void buildPopupMenu();
     void connectHandlers();
     void buildExtras();
+    void SetUpOverlay();
 
     std::unique_ptr<Ui::TFormMain> ui;
     lumicue::platform::Platform& plat;
@@ -225,5 +245,6 @@ private:
     std::unique_ptr<lumicue::Sender> Sender1;
     QMenu* PopupMenu1 = nullptr;
     lumicue::WorkKeeper* Work = nullptr; // owned as a child
+    lumicue::OverlayServer* Overlay = nullptr; // a child of this window
     bool closed = false;
 };

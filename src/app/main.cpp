@@ -8,6 +8,7 @@
 #include "app/qt_translations.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "overlay/overlay_port_option.h"
 #include "platform/platform.h"
 #include "settings/session_key.h"
 
@@ -57,6 +58,11 @@ int main(int argc, char* argv[]) {
         lumicue::showBackend(*FormMain, *platform, started.notice);
         if (started.asked && !started.notice.isEmpty())
             QMessageBox::information(FormMain, QStringLiteral("Lumicue"), started.notice);
+        const auto overlay = lumicue::parseOverlayPortOption(app.arguments());
+        if (!overlay.error.isEmpty())
+            dialogs.showError(FormMain, overlay.error);
+        else if (overlay.port)
+            FormMain->StartOverlayOnPort(*overlay.port);
         lumicue::exitAfterFirstPaintIfAsked(*FormMain);
         lumicue::startWorkSafety(*FormMain, session);
         lumicue::takeHandOvers(instance, *FormMain);

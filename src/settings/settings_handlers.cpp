@@ -77,6 +77,7 @@ void TFormMain::LoadSettings() {
         ChosenEncoding = *setup.encodingIndex;
     LastFolder = setup.lastFolder;
     RecentFiles = setup.recentFiles;
+    LoadOverlaySettings(ini);
 }
 
 void TFormMain::LoadGuidanceTexts() {
@@ -139,6 +140,7 @@ void TFormMain::FormClose() {
         setup.lastFolder = LastFolder;
         setup.recentFiles = RecentFiles;
         lumicue::writeShowSetup(ini, setup);
+        SaveOverlaySettings(ini);
         // A failed write is not reported: this run's settings are lost, the old file stays.
         ini.save(name);
     }

@@ -1,0 +1,104 @@
+// "オーバーレイ": the overlay page's local server, switched by the checkbox, by the settings
+// file's [Overlay] section and by --overlay-port. The server reads the show state the display
+// panel reads; nothing here keeps lines of its own.
+#include "app/app_dialogs.h"
+#include "app/form_main.h"
+#include "settings/ini_file.h"
+#include "settings/side_files.h"
+#include "ui_form_main.h"
+
+#ifdef LUMICUE_HAVE_OVERLAY
+#include "overlay/overlay_server.h"
+#endif
+
+#include <QDir>
+#include <QSignalBlocker>
+
+namespace {
+
+QString fromU16(const std::u16string& s) {
+    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+} // namespace
+
+void TFormMain::SetUpOverlay() {
+#ifdef LUMICUE_HAVE_OVERLAY
+    ui->CheckBoxOverlay->setToolTip(
+        QStringLiteral("配信ソフトのブラウザーソースに歌詞を出すページを "
+                       "http://127.0.0.1:%1/ で開きます。")
+            .arg(OverlayPort));
+#else
+    ui->CheckBoxOverlay->setEnabled(false);
+    ui->CheckBoxOverlay->setToolTip(
+        QStringLiteral("このビルドにはオーバーレイがありません（Qt HTTP Server と Qt "
+                       "WebSockets なしでビルドされました）。"));
+#endif
+}
+
+bool TFormMain::SwitchOverlay(bool on, int port) {
+    const QSignalBlocker blocker(ui->CheckBoxOverlay);
+#ifdef LUMICUE_HAVE_OVERLAY
+    delete Overlay;
+    Overlay = nullptr;
+    if (on) {
+        const QString folder = lumicue::sideFileDirectory(fromU16(plat.programPath()));
+        auto* server = new lumicue::OverlayServer(
+            Show, QDir(folder).filePath(QStringLiteral("lumicue.css")), this);
+        QString error;
+        if (server->start(static_cast<std::uint16_t>(port), &error)) {
+            Overlay = server;
+        } else {
+            delete server;
+            ui->CheckBoxOverlay->setChecked(false);
+            dlg.showError(this, error);
+            return false;
+        }
+    }
+    ui->CheckBoxOverlay->setChecked(Overlay != nullptr);
+    if (Overlay)
+        ui->CheckBoxOverlay->setToolTip(
+            QStringLiteral("オーバーレイ：%1 をブラウザーソースに指定してください。")
+                .arg(Overlay->pageUrl()));
+    return on == (Overlay != nullptr);
+#else
+    (void)port;
+    ui->CheckBoxOverlay->setChecked(false);
+    return !on;
+#endif
+}
+
+void TFormMain::CheckBoxOverlayClick() {
+    SwitchOverlay(ui->CheckBoxOverlay->isChecked(),
+                  OverlayRunPort > 0 ? OverlayRunPort : OverlayPort);
+    // A port that would not open leaves the box, and the setting, off.
+    OverlayEnabled = ui->CheckBoxOverlay->isChecked();
+}
+
+void TFormMain::StartOverlayOnPort(int port) {
+    OverlayRunPort = port;
+    SwitchOverlay(true, port);
+}
+
+void TFormMain::LoadOverlaySettings(const lumicue::IniFile& ini) {
+    OverlayPort = lumicue::overlayPortFromText(
+                      ini.readString(QStringLiteral("Overlay"), QStringLiteral("Port"), QString()))
+                      .value_or(lumicue::kDefaultOverlayPort);
+    OverlayEnabled = ini.readBool(QStringLiteral("Overlay"), QStringLiteral("Enabled"), false);
+    SetUpOverlay();
+    if (OverlayEnabled)
+        SwitchOverlay(true, OverlayPort);
+}
+
+void TFormMain::SaveOverlaySettings(lumicue::IniFile& ini) const {
+    // Written once the overlay was used or set up by hand, so the settings file of a
+    // performer who never touched it stays as it was.
+    const QString section = QStringLiteral("Overlay");
+    const bool present = !ini.readString(section, QStringLiteral("Enabled"), QString()).isEmpty() ||
+                         !ini.readString(section, QStringLiteral("Port"), QString()).isEmpty();
+    if (!present && !OverlayEnabled && OverlayPort == lumicue::kDefaultOverlayPort)
+        return;
+    // The checkbox as the performer left it; a port from the command line is for its run.
+    ini.writeBool(section, QStringLiteral("Enabled"), OverlayEnabled);
+    ini.writeInteger(section, QStringLiteral("Port"), OverlayPort);
+}

@@ -1,0 +1,208 @@
+// The overlay page on the real program: the main window's show state served by the overlay
+// server, the page rendered by headless Chromium, read back from its DOM while a 5-row clock
+// run fires (rows sent with output on, and shown with output off), across a forced reconnect
+// (the checkbox off and on), with a lumicue.css in the settings folder. Skipped where Chromium
+// cannot start.
+#include "overlay/overlay_server.h"
+#include "settings/ini_file.h"
+#include "support/gui_fixture.h"
+#include "support/headless_chromium.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QFile>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <algorithm>
+#include <cstdio>
+
+using namespace lumicue;
+using lumicue::testing::HeadlessChromium;
+
+namespace {
+
+constexpr platform::WindowHandle kTarget = 42;
+
+CueRow row(const char* time, const char* text) {
+    CueRow r;
+    r.time = QString::fromUtf8(time);
+    r.text = QString::fromUtf8(text);
+    return r;
+}
+
+QString jsString(const QString& text) {
+    return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
+}
+
+QString shows(const QString& current, const QString& next) {
+    return QStringLiteral("document.getElementById('current').textContent === %1 && "
+                          "document.getElementById('next').textContent === %2")
+        .arg(jsString(current), jsString(next));
+}
+
+int freePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+class OverlayProgramTest : public lumicue::testing::SideFilesFixture {
+protected:
+    void tick(std::int64_t ms = 100) {
+        sends.run(ms);
+        main().Timer1Timer();
+        sends.run(0);
+    }
+};
+
+TEST_F(OverlayProgramTest, PageFollowsAClockRunAcrossAReconnectWithTheUsersStyle) {
+    const int port = freePort();
+    ASSERT_GT(port, 0);
+    {
+        QFile ini(dir.filePath("lumicue.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Overlay]\r\nEnabled=1\r\nPort=" + QByteArray::number(port) + "\r\n");
+        QFile css(dir.filePath("lumicue.css"));
+        ASSERT_TRUE(css.open(QIODevice::WriteOnly));
+        css.write("#next { color: rgb(10, 20, 30); }\n");
+    }
+    CreateForms(platform, dialogs);
+    main().sender().setManualStepping(true);
+    main().Timer1.setInterval(3'600'000); // only the ticks the test drives
+    ui().CheckBoxPre->setChecked(false);  // outgoing text = the row's text
+
+    // The settings file switched the overlay on, on its port.
+    ASSERT_TRUE(ui().CheckBoxOverlay->isChecked()) << dialogs.errors.join(' ').toStdString();
+    ASSERT_NE(main().overlayServer(), nullptr);
+    ASSERT_EQ(main().overlayServer()->port(), port);
+    const QString url = main().overlayServer()->pageUrl();
+
+    HeadlessChromium chromium;
+    QString why;
+    if (!chromium.start(url, &why))
+        GTEST_SKIP() << "headless Chromium cannot start: " << why.toStdString();
+    ASSERT_TRUE(chromium.waitFor("document.body.classList.contains('lc-connected')"));
+    EXPECT_EQ(chromium.text("getComputedStyle(document.getElementById('next')).color"),
+              "rgb(10, 20, 30)");
+    // When #current last changed, by the page's clock (the same machine's wall clock).
+    ASSERT_TRUE(chromium.evaluate(
+        "window.lcSeen = 0; new MutationObserver(() => { window.lcSeen = Date.now(); })"
+        ".observe(document.getElementById('current'), {childList: true, characterData: true, "
+        "subtree: true}); true"));
+
+    platform.addWindow(kTarget, u"SHOWROOM - live");
+    main().sender().setTarget(kTarget);
+    main().sender().setOutputOn(true);
+    const QStringList texts{"一行目", "二行目", "三行目", "四行目", "五行目"};
+    main().cueList().resetRows({row("00:01.00", "一行目"), row("00:02.00", "二行目"),
+                                row("00:03.00", "三行目"), row("00:04.00", "四行目"),
+                                row("00:05.00", "五行目"), row("00:09.00", "おわり")});
+    main().PanelTimeClick();
+    tick(500);
+    main().SelectRow(0);
+    main().ButtonStartClick();
+
+    QList<qint64> latencies;
+    for (int i = 0; i < texts.size(); ++i) {
+        SCOPED_TRACE(texts[i].toStdString());
+        // Rows 2 and 4 come due with output off: shown on the page, not sent.
+        main().sender().setOutputOn(i % 2 == 0);
+        const auto sentBefore = platform.callsOfKind("clipboard").size();
+        const int firedBefore = main().Clock.cueIndex;
+        qint64 firedAt = 0;
+        for (int guard = 0; guard < 40 && main().Clock.cueIndex == firedBefore; ++guard) {
+            firedAt = QDateTime::currentMSecsSinceEpoch();
+            tick();
+        }
+        ASSERT_EQ(main().Clock.cueIndex, firedBefore + 1);
+        sends.settle();
+        const QString next = i + 1 < texts.size() ? texts[i + 1] : QStringLiteral("おわり");
+        EXPECT_TRUE(chromium.waitFor(shows(texts[i], next)))
+            << chromium.text("document.getElementById('current').textContent").toStdString();
+        const bool sent = platform.callsOfKind("clipboard").size() > sentBefore;
+        EXPECT_EQ(sent, i % 2 == 0);
+        EXPECT_TRUE(chromium
+                        .evaluate(QStringLiteral("document.getElementById('current').classList."
+                                                 "contains('%1')")
+                                      .arg(sent ? "lc-sent" : "lc-shown"))
+                        ->toBool());
+        if (const auto seen = chromium.evaluate("window.lcSeen"); seen && seen->toDouble() > 0)
+            latencies.append(static_cast<qint64>(seen->toDouble()) - firedAt);
+
+        if (i == 2) {
+            // Forced reconnect: the performer switches the overlay off and on again.
+            ui().CheckBoxOverlay->click();
+            EXPECT_EQ(main().overlayServer(), nullptr);
+            EXPECT_TRUE(chromium.waitFor("document.body.classList.contains('lc-disconnected')"));
+            ui().CheckBoxOverlay->click();
+            ASSERT_NE(main().overlayServer(), nullptr);
+            EXPECT_TRUE(
+                chromium.waitFor("document.body.classList.contains('lc-connected')", 15'000));
+            EXPECT_TRUE(chromium.waitFor(shows(texts[i], texts[i + 1])));
+        }
+    }
+    if (!latencies.isEmpty()) {
+        std::sort(latencies.begin(), latencies.end());
+        std::printf("overlay fire-to-page (ms, page's DOM change after the tick): min %lld, "
+                    "median %lld, max %lld\n",
+                    latencies.front(), latencies[latencies.size() / 2], latencies.back());
+    }
+
+    // A request naming a foreign host is refused.
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, static_cast<quint16>(port));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; }, 5000));
+    socket.write("GET / HTTP/1.1\r\nHost: rebound.example:" + QByteArray::number(port) +
+                 "\r\nConnection: close\r\n\r\n");
+    QByteArray answer;
+    (void)QTest::qWaitFor(
+        [&] {
+            answer += socket.readAll();
+            return answer.contains("\r\n\r\n");
+        },
+        5000);
+    EXPECT_TRUE(answer.startsWith("HTTP/1.1 403")) << answer.left(40).constData();
+
+    // Closing keeps the switch and the port.
+    main().FormClose();
+    const QString saved = main().MakeIniFileName(QString(), QStringLiteral(".INI"), true);
+    const IniFile ini = IniFile::load(saved);
+    EXPECT_TRUE(ini.readBool("Overlay", "Enabled", false));
+    EXPECT_EQ(ini.readInteger("Overlay", "Port", 0), port);
+}
+
+TEST_F(OverlayProgramTest, BusyPortIsAMessageAndTheBoxStaysOff) {
+    QTcpServer holder;
+    ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
+    {
+        QFile ini(dir.filePath("lumicue.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Overlay]\r\nEnabled=0\r\nPort=" + QByteArray::number(holder.serverPort()) +
+                  "\r\n");
+    }
+    CreateForms(platform, dialogs);
+    EXPECT_FALSE(ui().CheckBoxOverlay->isChecked());
+    ui().CheckBoxOverlay->click();
+    EXPECT_FALSE(ui().CheckBoxOverlay->isChecked());
+    EXPECT_EQ(main().overlayServer(), nullptr);
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(QString::number(holder.serverPort())));
+
+    // The command line's port is for this run; the settings file keeps its own.
+    const int port = freePort();
+    main().StartOverlayOnPort(port);
+    EXPECT_TRUE(ui().CheckBoxOverlay->isChecked());
+    ASSERT_NE(main().overlayServer(), nullptr);
+    EXPECT_EQ(main().overlayServer()->port(), port);
+    main().FormClose();
+    const IniFile ini =
+        IniFile::load(main().MakeIniFileName(QString(), QStringLiteral(".INI"), true));
+    EXPECT_FALSE(ini.readBool("Overlay", "Enabled", true));
+    EXPECT_EQ(ini.readInteger("Overlay", "Port", 0), holder.serverPort());
+}
+
+} // namespace
