@@ -5,6 +5,7 @@
 #include "cues/cue_list_model.h"
 #include "cues/file_stamp.h"
 #include "delivery/sender.h"
+#include "delivery/show_state.h"
 #include "overlay/overlay_port_option.h"
 #include "platform/platform.h"
 #include "playback/playback_clock.h"
@@ -216,6 +217,8 @@ public:
     // A short note in the status line (the encoding a file was read in, what a conversion did).
     void ShowStatus(const QString& text);
     QString StatusText() const;
+    // What the show is doing, for the overlay server (and every other observer).
+    lumicue::ShowState Show;
     // [Overlay] of the settings file: Enabled, Port; the command line's port for this run.
     bool OverlayEnabled = false;
     int OverlayPort = lumicue::kDefaultOverlayPort;
@@ -244,7 +247,7 @@ private:
     lumicue::CueListModel cueModel;
     std::unique_ptr<lumicue::Sender> Sender1;
     QMenu* PopupMenu1 = nullptr;
-    lumicue::WorkKeeper* Work = nullptr; // owned as a child
+    lumicue::WorkKeeper* Work = nullptr;       // owned as a child
     lumicue::OverlayServer* Overlay = nullptr; // a child of this window
     bool closed = false;
 };

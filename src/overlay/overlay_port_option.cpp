@@ -21,16 +21,15 @@ OverlayPortOption parseOverlayPortOption(const QStringList& arguments) {
         const QString& argument = arguments[i];
         if (argument == QLatin1String("--"))
             break; // file names from here on
+        QString value;
         if (argument == QLatin1String("--overlay-port")) {
-            result.port.reset();
-            result.error = QStringLiteral("--overlay-port にはポート番号を --overlay-port=%1 "
-                                          "のように付けてください。")
-                               .arg(kDefaultOverlayPort);
+            // The value as the next argument, as --backend takes it.
+            value = i + 1 < arguments.size() ? arguments[++i] : QString();
+        } else if (argument.startsWith(prefix)) {
+            value = argument.mid(prefix.size());
+        } else {
             continue;
         }
-        if (!argument.startsWith(prefix))
-            continue;
-        const QString value = argument.mid(prefix.size());
         result.port = overlayPortFromText(value);
         result.error = result.port ? QString()
                                    : QStringLiteral("--overlay-port のポート番号「%1」は使えません"

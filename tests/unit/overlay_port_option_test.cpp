@@ -28,7 +28,8 @@ TEST(OverlayPortOption, ReadsTheLastValidPort) {
         {{"lumicue", "--overlay-port=０８０"}, std::nullopt, true},
         {{"lumicue", "--overlay-port="}, std::nullopt, true},
         {{"lumicue", "--overlay-port"}, std::nullopt, true},
-        {{"lumicue", "--overlay-port", "8765"}, std::nullopt, true},
+        {{"lumicue", "--overlay-port", "8765"}, 8765, false},
+        {{"lumicue", "--overlay-port", "x"}, std::nullopt, true},
         {{"lumicue", "--overlay-port=9000", "--", "--overlay-port=9001"}, 9000, false},
         // The program's own name is not an option.
         {{"--overlay-port=8765"}, std::nullopt, false},
