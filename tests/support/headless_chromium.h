@@ -33,10 +33,19 @@ public:
     }
     ~HeadlessChromium() {
         devtools.abort();
+        // A clean exit takes Chromium's helper processes with it; they write into the profile
+        // while they go, so the profile is removed once they are done.
         if (process.state() != QProcess::NotRunning) {
-            process.kill();
-            process.waitForFinished(5000);
+            process.terminate();
+            if (!process.waitForFinished(5000)) {
+                process.kill();
+                process.waitForFinished(5000);
+            }
         }
+        // Its network process still writes its state just after the browser has gone.
+        QTest::qWait(500);
+        for (int attempt = 0; attempt < 20 && !profile.remove(); ++attempt)
+            QTest::qWait(50);
     }
 
     // Starts Chromium on the page and attaches to it. `why` says what failed.
