@@ -2,6 +2,7 @@
 
 #include "app/app_dialogs.h"
 #include "app/file_drop.h"
+#include "app/held_key_watcher.h"
 #include "app/open_text_file_dialog.h"
 #include "app/work_keeper.h"
 #include "cues/script_file.h"
@@ -26,7 +27,7 @@ QString fromU16(const std::u16string& s) {
 
 TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()), plat(platform), dlg(dialogs),
-      Sender1(std::make_unique<lumicue::Sender>(platform)) {
+      Sender1(std::make_unique<lumicue::Sender>(platform, Show)) {
     ui->setupUi(this);
 
     ui->ListView1->setModel(&cueModel);
@@ -39,7 +40,7 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
     Timer1.setInterval(100);
     Timer1.setTimerType(Qt::PreciseTimer);
     Timer2.setObjectName(QStringLiteral("Timer2"));
-    Timer2.setInterval(10000);
+    Timer2.setInterval(200);
     DueTimer.setObjectName(QStringLiteral("DueTimer"));
     DueTimer.setSingleShot(true);
     DueTimer.setTimerType(Qt::PreciseTimer);
@@ -49,6 +50,9 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
     hooks.enterChecked = [this] { return ui->CheckBoxEnter->isChecked(); };
     hooks.setForeground = [this](lumicue::platform::WindowHandle w) { SetForegroundWindowEx(w); };
     hooks.closeOwnPopups = [this] { CloseOwnPopups(); };
+    hooks.userKeyHeld = [watcher = new lumicue::HeldKeyWatcher(this)] {
+        return watcher->anyHeld();
+    };
     Sender1->setHooks(std::move(hooks));
 
     buildPopupMenu();
@@ -142,6 +146,7 @@ void TFormMain::connectHandlers() {
     connect(ui->ComboBox2, &QComboBox::activated, this, &TFormMain::ComboBox2Change);
     connect(&Timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &TFormMain::Timer2Timer);
+    connect(&Show, &lumicue::ShowState::changed, this, &TFormMain::UpdateOutputPanels);
     connect(&DueTimer, &QTimer::timeout, this, &TFormMain::Timer1Timer);
     connect(ui->PanelOut, &ClickablePanel::rightClicked, this, &TFormMain::PanelOutAcknowledge);
 }

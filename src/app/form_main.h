@@ -48,8 +48,12 @@ public:
     // Undo of every clearing or replacing action, and the autosave of unsaved work.
     lumicue::WorkKeeper& work() { return *Work; }
 
+    // What the show is doing: lines, clock, target, output, missed lines. The sender and the
+    // clock change it; the panels and the overlay observe it.
+    lumicue::ShowState Show;
+
     QTimer Timer1;   // playback clock, 100 ms
-    QTimer Timer2;   // target watchdog, 10 000 ms
+    QTimer Timer2;   // target watchdog: the window system's close notice, read every 200 ms
     QTimer DueTimer; // single shot: the tick at the moment the next row comes due
 
     // ---- application shell -------------------------------------------------------------
@@ -145,6 +149,11 @@ public:
                          std::function<void(const lumicue::InjectionResult&)> finished = {});
     // Queues a line the clock fired from `row`.
     void queueClockSend(const QString& text, int row);
+    // A clock line that did not go out: its row says so, the panels count it and say why.
+    void MarkMissedLine(int row, const QString& rowText, const QString& text,
+                        const QString& reason);
+    // The show state's lines after `row` was sent or fired with `text`.
+    void PublishLines(int row, const QString& text, bool sent);
     // Closes the program's own open popup (menu, combo list) so no key lands in it.
     void CloseOwnPopups();
     void setTargetButtonsEnabled(bool enabled);

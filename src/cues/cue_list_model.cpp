@@ -43,7 +43,8 @@ QVariant CueListModel::data(const QModelIndex& index, int role) const {
         case ColByteCount:
             return r.byteCount;
         case ColMode:
-            return r.mode;
+            // Said in words, not only in red: the row's line did not go out.
+            return r.missed ? QStringLiteral("未送信") : r.mode;
         default:
             return {};
         }

@@ -30,22 +30,22 @@ void TFormMain::setTargetButtonsEnabled(bool enabled) {
 
 void TFormMain::UpdateOutputPanels() {
     using lumicue::OutputLook;
-    const lumicue::Sender& s = *Sender1;
-    const OutputLook look = s.target() == 0 ? OutputLook::NoTarget
-                            : s.outputOn()  ? OutputLook::OutputOn
-                                            : OutputLook::OutputOff;
-    lumicue::applyOutputLook(ui->PanelOut, look, s.missedLines());
-    if (FormDisplay)
+    const OutputLook look = Show.target() != lumicue::ShowState::Target::Chosen
+                                ? OutputLook::NoTarget
+                            : Show.outputOn() ? OutputLook::OutputOn
+                                              : OutputLook::OutputOff;
+    lumicue::applyOutputLook(ui->PanelOut, look, Show.missedLines());
+    if (FormDisplay) {
         lumicue::applyOutputLook(
             FormDisplay->findChild<ClickablePanel*>(QStringLiteral("PanelOut")), look,
-            s.missedLines());
+            Show.missedLines());
+        FormDisplay->ShowAlarm(Show.alarm());
+    }
+    ui->PanelOut->setToolTip(Show.alarm().isEmpty() ? ui->PanelOut->toolTip() : Show.alarm());
 }
 
 void TFormMain::PanelOutAcknowledge() {
-    if (Sender1->missedLines() == 0)
-        return;
     Sender1->acknowledgeMissedLines();
-    UpdateOutputPanels();
 }
 
 void TFormMain::Btn_SelClick() {
@@ -137,19 +137,36 @@ void TFormMain::queueClockSend(const QString& text, int row) {
     job.fromClock = true;
     const QString rowText = cueModel.field(row, 1);
     job.finished = [this, text, row, rowText](const lumicue::InjectionResult& result) {
-        if (result.delivered())
+        // Dropped: the performer switched output off or stopped the clock first.
+        if (result.delivered() || result.outcome == lumicue::InjectionOutcome::Dropped)
             return;
-        // The performance goes on: no dialog, but the row stays red and the panels count the
-        // miss until the performer acknowledges it.
-        if (cueModel.field(row, 1) == rowText)
-            cueModel.setMissed(row, true);
-        Sender1->noteMissedLine();
-        // Only over the line itself: a newer line shown meanwhile stays.
-        if (ui->LECopy->text() == text)
-            ui->LECopy->setText(QStringLiteral("未送信: %1 / %2").arg(result.reason, text));
-        UpdateOutputPanels();
+        MarkMissedLine(row, rowText, text, result.reason);
     };
     Sender1->enqueue(std::move(job));
+}
+
+void TFormMain::MarkMissedLine(int row, const QString& rowText, const QString& text,
+                               const QString& reason) {
+    // The performance goes on: no dialog, but the row says 未送信 and the panels count the miss
+    // and say why until the performer acknowledges it.
+    if (row >= 0 && row < cueModel.size() && cueModel.field(row, 1) == rowText)
+        cueModel.setMissed(row, true);
+    Sender1->noteMissedLine(QStringLiteral("未送信: %1（%2）").arg(text, reason));
+    // Only over the line itself: a newer line shown meanwhile stays.
+    if (ui->LECopy->text() == text)
+        ui->LECopy->setText(QStringLiteral("未送信: %1 / %2").arg(reason, text));
+}
+
+void TFormMain::PublishLines(int row, const QString& text, bool sent) {
+    QString next;
+    for (int r = row + 1; r < cueModel.size(); ++r) {
+        const QString candidate = cueModel.field(r, 1);
+        if (!candidate.isEmpty() && candidate != lumicue::kEndMarkText) {
+            next = candidate;
+            break;
+        }
+    }
+    Show.setLines(row, Show.currentLine(), text, next, sent);
 }
 
 void TFormMain::showSendFailure(const QString& reason) {
@@ -194,6 +211,7 @@ void TFormMain::Btn_OneClick() {
                                                               cueModel.field(current, 5), options),
                                  ui->LECopy->text());
     ui->LECopy->setText(text);
+    PublishLines(current, text, true);
 
     // Walk to the next row with text; past the end, the first row, whatever it holds.
     for (int row = current + 1;; ++row) {
@@ -294,6 +312,7 @@ void TFormMain::Btn_StartClick() {
     auto undoable = Work->step(QStringLiteral("最初から"));
     ui->Memo1->clear();
     cueModel.clear();
+    Show.clearLines();
     ShowPreparationView();
     SaveFileName.clear();
     LrcFileName.clear();
@@ -311,7 +330,6 @@ void TFormMain::Timer2Timer() {
     if (target == 0 || lumicue::isSameTarget(plat, target, Sender1->targetIdentity()))
         return;
     Timer2.stop();
-    Sender1->dropTarget();
+    Sender1->targetLost();
     setTargetButtonsEnabled(false);
-    UpdateOutputPanels();
 }

@@ -33,16 +33,29 @@ inline constexpr SendWaits kSendTextWaits{500, 100, 200, 100, 200, 100};
 inline constexpr SendWaits kSendTextTimeWaits{200, 100, 200, 100, 100, 100};
 
 // While the target is not ready for a key: raise it again every kFocusRetryMs, for at most
-// kFocusRecoveryMs at one check point, before giving up.
+// kFocusRecoveryMs at one check point before the paste, before giving up. Once the text is
+// pasted the line must be finished, or it would be glued to the next one: the keys after it
+// wait up to kPastedRecoveryMs.
 inline constexpr int kFocusRetryMs = 100;
 inline constexpr int kFocusRecoveryMs = 1000;
+inline constexpr int kPastedRecoveryMs = 10000;
 
-// A target reads its paste when it gets round to the Ctrl+V, which a busy one does after the
-// send has ended. The next text waits until the paste was read, for at most this long; a
-// text put on the clipboard before would be refused to the late reader, or pasted in its
-// place, and the line would be lost.
-inline constexpr int kPasteReadWaitMs = 2000;
+// A key the user holds would combine with ours (Alt+Ctrl+V pastes nothing), and one being typed
+// would land in the target. Keys go down only after the keyboard has been still this long; a
+// line waits at most kKeysHeldWaitMs before its paste.
+inline constexpr int kKeyboardStillMs = 300;
+inline constexpr int kKeysHeldWaitMs = 5000;
+inline constexpr int kKeyPollMs = 20;
+
+// A target reads its paste when it gets round to the Ctrl+V; a busy page does so late. The line
+// is delivered only when that read came after the chord, so TAB and Enter wait for it, at most
+// kPasteReadTimeoutMs: a page frozen for three seconds (seen) still gets its own line, and the
+// lines behind wait no longer than a couple of rows. A paste not read by then is still owed: the
+// clipboard keeps its text, so the page never pastes another line in its place.
+inline constexpr int kPasteReadTimeoutMs = 5000;
 inline constexpr int kPasteReadRetryMs = 20;
+// Where the system cannot count the reads: the next text waits this long for the last paste.
+inline constexpr int kPasteReadWaitMs = 2000;
 
 struct InjectionHooks {
     // Read at their own steps, so a change made while the send runs still counts.
@@ -52,12 +65,19 @@ struct InjectionHooks {
     std::function<void(platform::WindowHandle)> setForeground;
     // Closes the program's own open popup (menu, combo list), which would take the keys.
     std::function<void()> closeOwnPopups;
+    // A key held in the program's own windows (where the system cannot tell of other keys).
+    std::function<bool()> userKeyHeld;
 };
 
 enum class InjectionOutcome {
     Delivered,
     ClipboardFailed,  // no key was sent
-    TargetNotInFront, // the keys pressed so far were released; nothing more was sent
+    TargetNotInFront, // nothing was pasted; the keys pressed so far were released
+    KeysHeld,         // the user's keys never let go: nothing was pasted
+    PasteNotRead,     // the chord went down but the target did not read the paste: it is owed
+    Unfinished,       // pasted and read, but TAB or Enter could not follow: the text waits in
+                      // the target's box
+    Dropped,          // given up before its first key, as the performer asked
 };
 
 struct InjectionResult {
@@ -65,6 +85,11 @@ struct InjectionResult {
     // Why the text was not delivered, in the words shown to the user; empty when delivered.
     QString reason;
     bool delivered() const { return outcome == InjectionOutcome::Delivered; }
+    // The target may hold or still take the pasted text: no other line may be pasted into it
+    // until the performer has seen to it.
+    bool leftTextBehind() const {
+        return outcome == InjectionOutcome::PasteNotRead || outcome == InjectionOutcome::Unfinished;
+    }
 };
 
 // What the next step of a send does; the check points are where a key is about to go down.
@@ -73,7 +98,8 @@ enum class InjectionPhase {
     BeforeCtrl,  // check, Ctrl down
     BeforeV,     // check, V down
     VUp,         // V up
-    CtrlUp,      // Ctrl up, then TAB or Enter as set
+    CtrlUp,      // Ctrl up
+    AwaitRead,   // the target has yet to read the paste; then TAB or Enter as set
     BeforeTab,   // check, TAB down
     TabUp,       // TAB up, then Enter as set
     BeforeEnter, // check, Enter down
@@ -96,11 +122,18 @@ public:
     const InjectionResult& result() const { return result_; }
     // The paste key went down: the target reads the clipboard when it takes that key.
     bool pasted() const { return pasted_; }
+    // A key of this send has gone down.
+    bool keysSent() const { return keysSent_; }
+    // What the send waits for now, in the performer's words; empty when it is not held up.
+    QString waitingFor() const;
     platform::WindowHandle target() const { return target_; }
 
 private:
     enum class Ready { Yes, Retry, GiveUp };
     Ready readyForKey();
+    // The user's keys are up and have been still for a moment.
+    bool keyboardStill();
+    std::optional<int> awaitRead();
     std::optional<int> finish(InjectionOutcome outcome, QString reason = {});
     std::optional<int> notInFront();
     void bringToFront();
@@ -120,8 +153,17 @@ private:
     InjectionPhase phase_ = InjectionPhase::Start;
     InjectionResult result_;
     bool pasted_ = false;
+    bool keysSent_ = false;
     // The moment a check point first found the target not ready; cleared when a key went down.
     std::optional<std::int64_t> notReadySince_;
+    // Why it was not ready then: the user's keys (true) or the front.
+    bool heldByKeys_ = false;
+    // Last moment a user's key was seen down.
+    std::optional<std::int64_t> keySeenAt_;
+    std::optional<std::int64_t> startWaitSince_;
+    // Reads of the clipboard just before the paste key; nothing where they are not counted.
+    std::optional<std::uint64_t> readsBeforePaste_;
+    std::int64_t pastedAt_ = 0;
 };
 
 // Runs a whole send with the platform's sleep between the steps (no event loop).

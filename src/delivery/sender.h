@@ -2,10 +2,16 @@
 // The one sender: every send (clock line, one-touch, counter, guidance, phrase, copy) is a job with
 // its own text, target and waits, handled one at a time in press order. Each step of a send runs
 // from a timer on the event loop, so the window stays alive between the steps and no command
-// ever runs inside a send. The sender also owns the delivery state: the target and its
-// identity, the output switch and the count of missed clock lines.
+// ever runs inside a send. The sender also owns the delivery state (the target and its identity,
+// the output switch, the missed lines), which it keeps in the show state the panels observe.
+//
+// A line is delivered only when the target read its paste after the chord and TAB and Enter
+// followed. A paste the target did not read, or a pasted line that could not be finished, leaves
+// text behind in the target: output stops there with an alarm, and no later line is pasted into
+// that box until the performer switches output on again.
 
 #include "delivery/injection.h"
+#include "delivery/show_state.h"
 #include "platform/platform.h"
 
 #include <QString>
@@ -34,23 +40,32 @@ struct SendJob {
 
 class Sender {
 public:
-    explicit Sender(platform::Platform& platform);
+    Sender(platform::Platform& platform, ShowState& show);
     Sender(const Sender&) = delete;
     Sender& operator=(const Sender&) = delete;
 
     // ---- delivery state ---------------------------------------------------------------------
     platform::WindowHandle target() const { return target_; }
     const platform::WindowIdentity& targetIdentity() const { return identity_; }
+    ShowState& show() { return show_; }
     // A chosen target switches output on; 0 drops the target and switches output off.
     void setTarget(platform::WindowHandle window, platform::WindowIdentity identity = {});
     void dropTarget() { setTarget(0); }
-    bool outputOn() const { return outputOn_; }
-    // Output can be on only while a target is chosen.
-    void setOutputOn(bool on) { outputOn_ = on && target_ != 0; }
+    // The target was closed or its handle went to another program: lines due now are missed
+    // until the performer chooses again.
+    void targetLost();
+    bool outputOn() const { return show_.outputOn(); }
+    // The performer's switch. Off drops the clock lines that have not pressed a key yet; on
+    // lets lines into a target that was left with text in its box again.
+    void setOutputOn(bool on);
+    // Output was stopped because text was left behind in the target.
+    bool stopped() const { return leftBehind_; }
     // Clock lines that did not go out since the performer last acknowledged them.
-    int missedLines() const { return missedLines_; }
-    void noteMissedLine() { ++missedLines_; }
-    void acknowledgeMissedLines() { missedLines_ = 0; }
+    int missedLines() const { return show_.missedLines(); }
+    void noteMissedLine(const QString& alarm = {}) { show_.addMissedLine(alarm); }
+    void acknowledgeMissedLines() { show_.acknowledgeMissed(); }
+    // The clock was stopped by the performer: its lines that have not pressed a key are dropped.
+    void dropClockLines();
 
     // ---- sends ------------------------------------------------------------------------------
     // Shared by every send: the TAB and Enter boxes, the foreground switch, closing popups.
@@ -76,13 +91,18 @@ public:
 private:
     void arm(int waitMs);
     void runStep();
+    // The job at the head of the queue, or an answer without any step for it.
+    bool startNextJob();
     void finishCurrent(InjectionResult result);
+    void giveFrontBack(const SendJob& job);
 
     platform::Platform& plat;
+    ShowState& show_;
     platform::WindowHandle target_ = 0;
     platform::WindowIdentity identity_;
-    bool outputOn_ = false;
-    int missedLines_ = 0;
+    bool leftBehind_ = false;
+    // The window in front when the current send began: the performer may be typing there.
+    platform::WindowHandle frontBefore_ = 0;
 
     InjectionHooks hooks_;
     std::deque<SendJob> queue_;

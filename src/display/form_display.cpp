@@ -24,6 +24,7 @@ TFormDisplay::TFormDisplay(lumicue::platform::Platform& platform, QWidget* paren
     setMaximumWidth(QWIDGETSIZE_MAX);
 
     PanelOut = ui->PanelOut;
+    LabelAlarm = ui->LabelAlarm;
     EditText1 = ui->EditText1;
     EditText2 = ui->EditText2;
     BitBtnM = ui->BitBtnM;
@@ -45,6 +46,11 @@ TFormDisplay::TFormDisplay(lumicue::platform::Platform& platform, QWidget* paren
     connect(Btn_Out, &QPushButton::clicked, this, &TFormDisplay::Btn_OutClick);
     connect(PanelTime, &ClickablePanel::clicked, this, &TFormDisplay::PanelTimeClick);
     connect(PanelOut, &ClickablePanel::clicked, this, &TFormDisplay::PanelOutClick);
+    for (auto signal : {&ClickablePanel::clicked, &ClickablePanel::rightClicked})
+        connect(LabelAlarm, signal, this, [] {
+            if (FormMain)
+                FormMain->PanelOutAcknowledge();
+        });
     connect(PanelOut, &ClickablePanel::rightClicked, this, [] {
         if (FormMain)
             FormMain->PanelOutAcknowledge();
@@ -143,4 +149,12 @@ void TFormDisplay::endShowing() {
     // Closing takes the native window and its frame with it; from here on the panel's place
     // is the frame's place it was left at.
     move(leftAt);
+}
+
+void TFormDisplay::ShowAlarm(const QString& alarm) {
+    LabelAlarm->setText(alarm);
+    LabelAlarm->setToolTip(alarm.isEmpty() ? QString()
+                                           : alarm + QStringLiteral("\n（クリックで確認済み）"));
+    LabelAlarm->setVisible(!alarm.isEmpty());
+    EditText2->setVisible(alarm.isEmpty());
 }

@@ -51,6 +51,10 @@ public:
     void PanelOutClick();
 
     ClickablePanel* PanelOut = nullptr;
+    // Stands over the previous line while something went wrong; a click acknowledges it.
+    ClickablePanel* LabelAlarm = nullptr;
+    // Shows the alarm in plain words, or the previous line again when there is none.
+    void ShowAlarm(const QString& alarm);
     QLineEdit* EditText1 = nullptr; // the line fired last
     QLineEdit* EditText2 = nullptr; // the line before it
     QPushButton* BitBtnM = nullptr;

@@ -62,6 +62,8 @@ void TFormMain::Timer1Timer() {
         giveRequestsBack(*FormDisplay, requests);
 
     if (step.outcome == TickOutcome::StopRequested) {
+        // The performer stopped the clock: its lines that have not pressed a key stay unsent.
+        Sender1->dropClockLines();
         RunStopSteps();
         return;
     }
@@ -110,16 +112,31 @@ void TFormMain::Timer1Timer() {
     else
         SelectRow(step.selectRow);
 
-    if (ui->CheckBoxSkip->isChecked())
+    bool sent = false;
+    if (ui->CheckBoxSkip->isChecked()) {
         ui->CheckBoxSkip->setChecked(false);
-    else if (lumicue::shouldSendFiredRow(row, false, sender().target() != 0, sender().outputOn()))
+    } else if (lumicue::shouldSendFiredRow(row, false, sender().target() != 0,
+                                           sender().outputOn())) {
         // Queued behind any send under way; the clock goes on meanwhile.
         queueClockSend(outgoing, firedRow);
+        sent = true;
+    } else if (lumicue::shouldSendFiredRow(row, false, true, true)) {
+        // Output off by the performer is a choice; a target gone or a box left with text in it
+        // is not, and the line is missed.
+        if (Show.target() == lumicue::ShowState::Target::Lost)
+            MarkMissedLine(firedRow, row.text, outgoing,
+                           QStringLiteral("送信先のウィンドウが閉じられました"));
+        else if (Sender1->stopped())
+            MarkMissedLine(firedRow, row.text, outgoing,
+                           QStringLiteral("入力欄に行が残っているため出力停止中"));
+    }
+    PublishLines(firedRow, outgoing, sent);
 
     if (Clock.running) {
         Timer1.start();
         ArmDueTick();
     }
+    Show.setPlaying(Clock.running);
 }
 
 void TFormMain::ArmDueTick() {
@@ -189,6 +206,7 @@ void TFormMain::KeepDisplayPlace() {
 
 void TFormMain::ResetStoppedClock() {
     lumicue::resetPlayback(Clock);
+    Show.setPlaying(false);
     Timer1.stop();
     DueTimer.stop();
     ui->PanelTime->setText(lumicue::ValueToTimeText(0));
@@ -207,6 +225,7 @@ void TFormMain::RunStopSteps() {
 
 void TFormMain::RunEndOfListSteps() {
     lumicue::resetPlayback(Clock);
+    Show.setPlaying(false);
     DueTimer.stop();
     SelectRow(0);
     ui->PanelTime->setText(lumicue::ValueToTimeText(0));
@@ -223,6 +242,7 @@ void TFormMain::PanelTimeClick() {
     Clock.running = false;
     DueTimer.stop();
     if (Timer1.isActive()) {
+        Sender1->dropClockLines();
         ResetStoppedClock();
         return;
     }
@@ -271,6 +291,7 @@ void TFormMain::ButtonStartClick() {
     // The clock reads the row's time at once, so the row fires at once. With the clock stopped
     // nothing plays: playback never stands set without a tick to carry it.
     Clock.running = Timer1.isActive();
+    Show.setPlaying(Clock.running);
     Clock.startTime = plat.monotonicMs() - *value;
     if (Clock.running)
         DueTimer.start(0);

@@ -197,8 +197,13 @@ TEST_F(InjectionTest, FocusLostMidSendIsRecoveredOrTheSendStops) {
          "17v@500 86v@600 86^@700 17^@800 9v@1000 9^@1100 13v@1400 13^@1500", nullptr},
         {"menu open before Ctrl, closed soon", 0, 650, Case::Grab,
          "17v@700 86v@800 86^@900 17^@1000 9v@1200 9^@1300 13v@1500 13^@1600", nullptr},
+        // A pasted line is finished, however long another program's menu holds the keyboard
+        // (seen: 1.5 s), or it would be glued to the next line.
+        {"menu open after the paste for 1.5 s", 850, 2350, Case::Grab,
+         "17v@500 86v@600 86^@700 17^@800 9v@2400 9^@2500 13v@2700 13^@2800", nullptr},
         {"menu open after the paste for good", 850, -1, Case::Grab,
-         "17v@500 86v@600 86^@700 17^@800", "送信先のウィンドウが前面にありません"},
+         "17v@500 86v@600 86^@700 17^@800",
+         "貼り付けた行を送り終えられませんでした（送信先が前面にありません）"},
         {"closed before Enter", 1200, -1, Case::Closed,
          "17v@500 86v@600 86^@700 17^@800 9v@1000 9^@1100", "送信先のウィンドウが見つかりません"},
     };
@@ -237,9 +242,11 @@ TEST_F(InjectionTest, FocusLostMidSendIsRecoveredOrTheSendStops) {
         // Nothing but releases went anywhere else.
         for (const auto& key : local.callsOfKind("key"))
             EXPECT_TRUE(key.window == kTarget || key.release) << int(key.virtualKey);
+        const bool pasted = std::string(c.keys).find("86v") != std::string::npos;
+        const int recovery = pasted ? kPastedRecoveryMs : kFocusRecoveryMs;
         if (!result.delivered() && c.what != Case::Closed)
-            EXPECT_GE(local.monotonicMs() - t0, kFocusRecoveryMs) << "gave up too soon";
-        EXPECT_LE(local.monotonicMs() - t0, 1400 + kFocusRecoveryMs + kFocusRetryMs);
+            EXPECT_GE(local.monotonicMs() - t0, recovery) << "gave up too soon";
+        EXPECT_LE(local.monotonicMs() - t0, 1400 + recovery + kFocusRetryMs);
     }
 }
 
@@ -285,6 +292,101 @@ TEST_F(InjectionTest, ForegroundHookReplacesThePlatformSwitch) {
     };
     EXPECT_TRUE(send(QStringLiteral("x"), kSendTextTimeWaits).delivered());
     EXPECT_EQ(switched, std::vector<platform::WindowHandle>{kTarget});
+}
+
+} // namespace
+
+namespace {
+
+// The performer's hands: a key held (Alt for alt-tab, a letter being typed) from `from` to
+// `until` ms after the start (-1: for good). No key of ours goes down while one of theirs is,
+// nor before the keyboard has been still for a moment; nothing is taken from under their hands.
+TEST_F(InjectionTest, KeysWaitForThePerformersHandsToBeStill) {
+    struct Case {
+        const char* name;
+        int from, until;
+        const char* keys;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"Alt held before the send, let go", 0, 900,
+         "17v@1680 86v@1780 86^@1880 17^@1980 13v@2180 13^@2280", nullptr},
+        // Seen: a letter typed during the chord became a browser shortcut.
+        {"typing while Ctrl is down", 550, 640,
+         "17v@500 17^@600 17v@920 86v@1020 86^@1120 17^@1220 13v@1420 13^@1520", nullptr},
+        {"typing between the paste and Enter", 850, 1010,
+         "17v@500 86v@600 86^@700 17^@800 13v@1300 13^@1400", nullptr},
+        {"held for good before the paste", 0, -1, "", "キーが押されたままのため送れませんでした"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform local;
+        local.addWindow(kOther, u"Lumicue");
+        local.addWindow(kTarget, u"SHOWROOM");
+        local.foreground = kOther;
+        const std::int64_t t0 = local.monotonicMs();
+        local.userKeyDown = c.from == 0;
+        local.onSleep = [&](std::int64_t now) {
+            const std::int64_t at = now - t0;
+            local.userKeyDown = at >= c.from && (c.until < 0 || at < c.until);
+        };
+        enter = true;
+        const auto result =
+            injectText(local, kTarget, QStringLiteral("line"), kSendTextWaits, hooks);
+        EXPECT_EQ(result.delivered(), c.reason == nullptr);
+        EXPECT_EQ(result.reason, c.reason ? QString::fromUtf8(c.reason) : QString());
+        EXPECT_EQ(keyTimeline(local, t0), c.keys);
+        expectNoKeyLeftDown(local);
+        if (c.until < 0) {
+            EXPECT_TRUE(local.callsOfKind("foreground").empty()) << "front taken while typing";
+            EXPECT_EQ(local.foreground, kOther);
+        }
+    }
+}
+
+// Delivered means the target read the paste after the chord went down. A clipboard manager's
+// read at the moment the text is set is no paste; a page that never reads gets no Enter (which
+// would send an empty comment), and a page frozen for a while gets its Enter once it has read.
+TEST_F(InjectionTest, DeliveredOnlyWhenThePasteWasReadAfterTheChord) {
+    struct Case {
+        const char* name;
+        bool managerReadsAtSet;
+        int readAtMs; // -1: never
+        const char* keys;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"read at once", false, 0, "17v@500 86v@600 86^@700 17^@800 13v@1000 13^@1100", nullptr},
+        {"page frozen for 3 s", false, 3600, "17v@500 86v@600 86^@700 17^@800 13v@3800 13^@3900",
+         nullptr},
+        {"never read", false, -1, "17v@500 86v@600 86^@700 17^@800",
+         "送信先が貼り付けを読み取りませんでした"},
+        {"only a clipboard manager read it", true, -1, "17v@500 86v@600 86^@700 17^@800",
+         "送信先が貼り付けを読み取りませんでした"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform local;
+        local.addWindow(kTarget, u"SHOWROOM");
+        local.foreground = kTarget;
+        const std::int64_t t0 = local.monotonicMs();
+        local.clipboardRead = c.readAtMs == 0;
+        local.onSleep = [&](std::int64_t now) {
+            if (c.managerReadsAtSet && local.clipboardReads == 0 && !local.clipboard.empty())
+                local.clipboardReads = 1;
+            if (c.readAtMs > 0 && now - t0 >= c.readAtMs)
+                local.clipboardRead = true;
+        };
+        enter = true;
+        const auto result =
+            injectText(local, kTarget, QStringLiteral("line"), kSendTextWaits, hooks);
+        EXPECT_EQ(result.delivered(), c.reason == nullptr);
+        EXPECT_EQ(result.reason, c.reason ? QString::fromUtf8(c.reason) : QString());
+        EXPECT_EQ(result.leftTextBehind(), c.reason != nullptr);
+        EXPECT_EQ(keyTimeline(local, t0), c.keys);
+        if (c.reason)
+            EXPECT_GE(local.monotonicMs() - t0, 600 + kPasteReadTimeoutMs) << "gave up early";
+    }
 }
 
 } // namespace

@@ -49,6 +49,7 @@ protected:
         j.text = QString::fromUtf8(text);
         j.target = kTarget;
         j.waits = clock ? kSendTextTimeWaits : kSendTextWaits;
+        j.fromClock = clock;
         j.starting = [this, text] { log.push_back(std::string("start ") + text); };
         j.finished = [this, text](const InjectionResult& r) {
             log.push_back(std::string(r.delivered() ? "sent " : "missed ") + text);
@@ -57,7 +58,8 @@ protected:
     }
 
     FakePlatform fake;
-    Sender sender{fake};
+    ShowState show;
+    Sender sender{fake, show};
     std::vector<std::string> log;
 };
 
@@ -103,7 +105,9 @@ TEST_F(SenderTest, ClipboardOnlyJobWaitsForTheLineOnItsWay) {
     EXPECT_EQ(order, "|line 17v 86v 86^ 17^ 13v 13^|copy");
     EXPECT_EQ(log, (std::vector<std::string>{"start line", "sent line", "sent copy"}));
 
-    // A target that has not read its paste yet keeps the clipboard for the wait's length.
+    // Where the system cannot count reads, a target that has not read its paste yet keeps the
+    // clipboard for the wait's length.
+    fake.readCountKnown = false;
     fake.clipboardRead = false;
     sender.enqueue(job("late"));
     settle();
@@ -134,44 +138,121 @@ TEST_F(SenderTest, AMissDoesNotHoldUpTheJobsBehindIt) {
                                              "missed last"}));
 }
 
-// A busy target reads its paste late; the clipboard keeps that text until it has, so the late
-// reader still gets its own line. One that never reads holds the next line up only so long.
-TEST_F(SenderTest, NextTextWaitsUntilTheLastPasteWasRead) {
+// A busy target reads its paste late: the line waits for that read before its Enter, and the
+// next text waits behind it, so the late reader pastes its own line. One that never reads
+// leaves its paste owed: the clipboard keeps that text, output stops with an alarm, and no
+// later line is pasted into the box until the performer switches output on again.
+TEST_F(SenderTest, NoLineIsPastedWhileAPasteIsOwed) {
     struct Case {
         const char* name;
-        std::optional<int> readAfterMs; // after the first send ended; nothing: never
-        int secondTextAfterMs;
+        std::optional<int> readAfterMs; // after the first chord; nothing: never
+        bool countKnown;
+        const char* order;
+        std::vector<std::string> log;
     };
+    const std::string whole = " 17v 86v 86^ 17^ 13v 13^";
     const Case cases[] = {
-        {"read during the send", 0, 0},
-        {"read late", 700, 700},
-        {"never read", std::nullopt, kPasteReadWaitMs},
+        {"read during the send",
+         0,
+         true,
+         "|first 17v 86v 86^ 17^ 13v 13^|second 17v 86v 86^ 17^ 13v 13^",
+         {"start first", "sent first", "start second", "sent second"}},
+        {"read 3 s late",
+         3000,
+         true,
+         "|first 17v 86v 86^ 17^ 13v 13^|second 17v 86v 86^ 17^ 13v 13^",
+         {"start first", "sent first", "start second", "sent second"}},
+        {"never read",
+         std::nullopt,
+         true,
+         "|first 17v 86v 86^ 17^",
+         {"start first", "missed first", "start second", "missed second"}},
+        // Where reads are not counted, the next text waits a while and then goes.
+        {"never read, not counted",
+         std::nullopt,
+         false,
+         "|first 17v 86v 86^ 17^ 13v 13^|second 17v 86v 86^ 17^ 13v 13^",
+         {"start first", "sent first", "start second", "sent second"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fake.clearCalls();
-        std::optional<std::int64_t> firstEnded;
-        SendJob first = job("first", true);
-        first.starting = [&] { fake.clipboardRead = c.readAfterMs == 0; };
-        first.finished = [&](const InjectionResult&) { firstEnded = fake.monotonicMs(); };
-        sender.enqueue(std::move(first));
+        log.clear();
+        sender.setTarget(kTarget);
+        fake.readCountKnown = c.countKnown;
+        fake.clipboardRead = c.readAfterMs == 0;
+        std::optional<std::int64_t> chordAt;
+        sender.enqueue(job("first", true));
         sender.enqueue(job("second", true));
         while (const auto at = sender.nextStepAt()) {
             if (*at > fake.monotonicMs())
                 fake.advance(*at - fake.monotonicMs());
-            if (firstEnded && c.readAfterMs && fake.monotonicMs() >= *firstEnded + *c.readAfterMs)
+            if (!chordAt && !fake.callsOfKind("key").empty())
+                chordAt = fake.monotonicMs();
+            if (chordAt && c.readAfterMs && fake.monotonicMs() >= *chordAt + *c.readAfterMs)
                 fake.clipboardRead = true;
             sender.runNextStep();
         }
-        const auto texts = fake.callsOfKind("clipboard");
-        ASSERT_EQ(texts.size(), 2u);
-        ASSERT_TRUE(firstEnded);
-        EXPECT_EQ(texts[1].text, u"second");
-        EXPECT_GE(texts[1].atMs - *firstEnded, c.secondTextAfterMs);
-        EXPECT_LT(texts[1].atMs - *firstEnded, c.secondTextAfterMs + kPasteReadRetryMs + 1);
-        EXPECT_EQ(fake.callsOfKind("key").size(), 12u) << "both lines go out whole";
+        EXPECT_EQ(clipboardAndKeys(fake), c.order);
+        EXPECT_EQ(log, c.log);
+        const bool owed = !c.readAfterMs && c.countKnown;
+        EXPECT_EQ(sender.stopped(), owed);
+        EXPECT_EQ(sender.outputOn(), !owed);
+        EXPECT_EQ(show.alarm().isEmpty(), !owed);
+        if (c.countKnown)
+            EXPECT_EQ(sender.clipboardInUse(), owed) << "the owed text keeps the clipboard";
+        if (owed) {
+            // The performer cleared the box and switched output on: lines go out again.
+            sender.setOutputOn(true);
+            fake.clipboardRead = true;
+            sender.enqueue(job("third", true));
+            settle();
+            EXPECT_EQ(log.back(), "sent third");
+        }
         fake.clipboardRead = true;
+        show.acknowledgeMissed();
     }
+}
+
+// Output switched off and the clock stopped are the performer's choices: clock lines that have
+// not pressed a key are dropped, not counted; a line already pressing its keys is finished.
+TEST_F(SenderTest, OutputOffDropsTheClockLinesThatHaveNotBegun) {
+    sender.setTarget(kTarget);
+    sender.enqueue(job("pasting", true));
+    sender.enqueue(job("queued", true));
+    sender.enqueue(job("one-touch"));
+    // The first line has pressed Ctrl.
+    while (fake.callsOfKind("key").empty())
+        sender.runNextStep(), fake.advance(*sender.nextStepAt() - fake.monotonicMs());
+    sender.setOutputOn(false);
+    settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"start pasting", "sent pasting", "start one-touch",
+                                             "sent one-touch"}));
+    EXPECT_EQ(show.missedLines(), 0);
+
+    // A clock line that has set its text and raised the target but pressed no key yet.
+    log.clear();
+    sender.setOutputOn(true);
+    sender.enqueue(job("raised", true));
+    sender.runNextStep();
+    EXPECT_FALSE(fake.callsOfKind("raise").empty());
+    const auto keysBefore = fake.callsOfKind("key").size();
+    sender.dropClockLines();
+    settle();
+    EXPECT_EQ(fake.callsOfKind("key").size(), keysBefore);
+    EXPECT_EQ(log, (std::vector<std::string>{"start raised", "missed raised"}));
+    EXPECT_FALSE(sender.busy());
+}
+
+// The performer may be typing a reply in Lumicue while a clock line goes out: the front goes
+// back to where they were once the line is out.
+TEST_F(SenderTest, TheFrontGoesBackWhereThePerformerWas) {
+    sender.setTarget(kTarget);
+    fake.foreground = kOther;
+    sender.enqueue(job("line", true));
+    settle();
+    EXPECT_EQ(log, (std::vector<std::string>{"start line", "sent line"}));
+    EXPECT_EQ(fake.foreground, kOther);
 }
 
 TEST_F(SenderTest, DeliveryStateBelongsToTheSender) {

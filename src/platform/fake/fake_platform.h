@@ -37,6 +37,8 @@ public:
     bool keyboardFreeFor(WindowHandle window) override;
     std::optional<std::u16string> setClipboardText(const std::u16string& text) override;
     bool clipboardTaken() override { return clipboardRead; }
+    std::optional<std::uint64_t> clipboardReadCount() override;
+    bool userKeyHeld() override { return userKeyDown; }
     void keyEvent(std::uint8_t virtualKey, bool release) override;
     void sleep(int milliseconds) override;
     std::int64_t monotonicMs() override;
@@ -67,8 +69,15 @@ public:
     // When set, setClipboardText fails with this reason.
     std::optional<std::u16string> clipboardError;
     std::u16string clipboard;
-    // False plays a target that has not read its paste yet.
+    // False plays a target that has not read its paste yet: a paste chord pressed meanwhile
+    // is read the moment this turns true.
     bool clipboardRead = true;
+    // Reads of the clipboard's text since it was set; a paste chord adds one (see above).
+    std::uint64_t clipboardReads = 0;
+    // False plays a system that cannot tell whether the clipboard was read.
+    bool readCountKnown = true;
+    // The user holds a key down.
+    bool userKeyDown = false;
     std::u16string user = u"tester";
     std::u16string path = u"/opt/lumicue/lumicue";
     VersionInfo version{u"Lumicue", u"2.0.35.0", u"Copyright (C) 2026 The Lumicue developers"};
@@ -77,6 +86,9 @@ public:
 
 private:
     std::int64_t nowMs_ = 1'000'000;
+    // Paste chords pressed into the front window that have not read the clipboard yet.
+    int pastesOwed_ = 0;
+    bool controlDown_ = false;
     std::vector<FakeCall> calls_;
 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/win32/win32_platform.h"
 
+#include <bitset>
 #include <cstring>
 #include <cwchar>
 #include <vector>
@@ -171,6 +172,23 @@ public:
 
     void keyEvent(std::uint8_t virtualKey, bool release) override {
         keybd_event(virtualKey, 0, release ? KEYEVENTF_KEYUP : 0, 0);
+        ownKeysDown_.set(virtualKey, !release);
+    }
+
+    bool userKeyHeld() override {
+        for (int key = 0x08; key <= 0xFE; ++key) {
+            if (!(GetAsyncKeyState(key) & 0x8000))
+                continue;
+            // Our own Ctrl shows as the left or right one too.
+            const int generic = key == VK_LCONTROL || key == VK_RCONTROL ? VK_CONTROL
+                                : key == VK_LSHIFT || key == VK_RSHIFT   ? VK_SHIFT
+                                : key == VK_LMENU || key == VK_RMENU     ? VK_MENU
+                                                                         : key;
+            if (!ownKeysDown_.test(static_cast<std::size_t>(key)) &&
+                !ownKeysDown_.test(static_cast<std::size_t>(generic)))
+                return true;
+        }
+        return false;
     }
 
     void sleep(int milliseconds) override {
@@ -212,6 +230,8 @@ public:
     VersionInfo versionInfo() override { return win32::readVersionInfo(programPath()); }
 
 private:
+    // Virtual keys our own events hold down now.
+    std::bitset<256> ownKeysDown_;
     // A message-only window owns what we put on the clipboard; with no owner at all,
     // SetClipboardData may refuse the data after EmptyClipboard.
     HWND ownerWindow() {

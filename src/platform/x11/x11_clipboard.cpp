@@ -108,6 +108,11 @@ bool ClipboardOwner::taken() {
     return taken_;
 }
 
+std::uint64_t ClipboardOwner::reads() {
+    std::lock_guard lock(mutex_);
+    return reads_;
+}
+
 ClipboardOwner::Held* ClipboardOwner::held(std::uint32_t selection) {
     if (selection == clipboard_.selection)
         return &clipboard_;
@@ -212,6 +217,7 @@ void ClipboardOwner::takeOwnership(std::uint32_t time) {
             utf8_ = std::move(pendingUtf8_);
             latin1_ = std::move(pendingLatin1_);
             taken_ = false;
+            reads_ = 0;
         }
         answerError_.reset();
     } else {
@@ -252,11 +258,13 @@ void ClipboardOwner::serve(const xcb_selection_request_event_t& request) {
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property,
                                 type, 8, static_cast<std::uint32_t>(utf8_.size()), utf8_.data());
             answered = taken_ = true;
+            ++reads_;
         } else if (t == XCB_ATOM_STRING && latin1_) {
             xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, request.requestor, property,
                                 XCB_ATOM_STRING, 8, static_cast<std::uint32_t>(latin1_->size()),
                                 latin1_->data());
             answered = taken_ = true;
+            ++reads_;
         }
     }
 

@@ -30,6 +30,8 @@ public:
     std::optional<std::u16string> claimPrimary();
     // A window has fetched the text set last (through either selection).
     bool taken();
+    // How many times windows fetched the text set last.
+    std::uint64_t reads();
 
 private:
     struct Atoms {
@@ -72,6 +74,7 @@ private:
     Held clipboard_, primary_;
     std::string utf8_;
     bool taken_ = false;
+    std::uint64_t reads_ = 0;
     std::optional<std::string> latin1_; // nothing when the text is not all Latin-1
 };
 
