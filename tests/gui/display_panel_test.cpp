@@ -69,8 +69,9 @@ TEST_F(DisplayPanelTest, WindowIsAFixedHeightTopmostStripOfItsOwn) {
 
     // The delivery side finds the twin output panel by name.
     EXPECT_EQ(panel().findChild<ClickablePanel*>("PanelOut"), panel().PanelOut);
-    EXPECT_EQ(panel().PanelOut->text(), "表示");
-    EXPECT_EQ(panel().PanelOut->palette().color(QPalette::Window), QColor(Qt::white));
+    // It follows the show state from the start: a target chosen, output on.
+    EXPECT_EQ(panel().PanelOut->text(), "出力");
+    EXPECT_EQ(panel().PanelOut->palette().color(QPalette::Window), QColor(255, 0, 0));
     EXPECT_EQ(panel().PanelTime->text(), "00:00.00"); // not a placeholder cut off
     EXPECT_EQ(panel().PanelTime->palette().color(QPalette::Window), QColor(Qt::white));
     EXPECT_FALSE(panel().Timer1.isActive());

@@ -181,7 +181,7 @@ TEST_F(MainWindowTest, TimersSizeStatusBarAndList) {
     EXPECT_EQ(main().Timer1.interval(), 100);
     EXPECT_EQ(main().Timer1.timerType(), Qt::PreciseTimer);
     EXPECT_FALSE(main().Timer1.isActive());
-    EXPECT_EQ(main().Timer2.interval(), 10000);
+    EXPECT_EQ(main().Timer2.interval(), 200);
     EXPECT_FALSE(main().Timer2.isActive());
     EXPECT_EQ(main().minimumSize(), QSize(620, 400));
 

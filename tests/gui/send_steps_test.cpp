@@ -3,7 +3,7 @@
 // command, every comment reaches the target whole, once and in press order, no key goes
 // anywhere else, and the clock never stands still while playback is set.
 
-#include "delivery_fixture.h"
+#include "show_fixture.h"
 
 #include <QMenu>
 #include <map>
@@ -13,103 +13,7 @@ using namespace lumicue::testing;
 
 namespace {
 
-constexpr platform::WindowHandle kOwn = 99; // Lumicue's main window
-
-// What the target's comment box makes of the keys it received.
-struct TargetBox {
-    std::vector<QString> comments;
-    QString box;
-    std::vector<std::string> stray; // key presses that reached any other window
-};
-
-TargetBox replay(const platform::FakePlatform& fake, platform::WindowHandle target) {
-    TargetBox t;
-    QString clipboard;
-    bool ctrl = false;
-    for (const auto& call : fake.calls()) {
-        if (call.kind == "clipboard")
-            clipboard = QString::fromStdU16String(call.text);
-        if (call.kind != "key")
-            continue;
-        if (call.virtualKey == platform::vk::Control)
-            ctrl = !call.release;
-        if (call.release)
-            continue;
-        if (call.window != target) {
-            t.stray.push_back(std::to_string(call.virtualKey) + " into " +
-                              std::to_string(call.window));
-            continue;
-        }
-        if (call.virtualKey == platform::vk::V && ctrl)
-            t.box += clipboard;
-        if (call.virtualKey == platform::vk::Return) {
-            t.comments.push_back(t.box);
-            t.box.clear();
-        }
-    }
-    return t;
-}
-
-class SendStepsTest : public DeliveryFixture {
-protected:
-    void SetUp() override {
-        DeliveryFixture::SetUp();
-        platform.addWindow(kOwn, u"Lumicue");
-        chooseTarget();
-        main().Timer1.setInterval(100);
-        ui().CheckBoxPre->setChecked(false);
-        ui().CheckBoxTAB->setChecked(true); // every step of a send takes place
-        main().InfoText1 = QStringLiteral("案内");
-        ui().EditKao->setText(QStringLiteral("(^^)"));
-    }
-
-    // The ticks and the sends' steps in time order until `until`; `check` runs after each.
-    void runUntil(std::int64_t until, const std::function<bool()>& stopWhen = {}) {
-        for (;;) {
-            if (!main().Timer1.isActive())
-                nextTick_ = -1;
-            else if (nextTick_ < 0)
-                nextTick_ = platform.monotonicMs() + main().Timer1.interval();
-            const auto step = main().sender().nextStepAt();
-            std::int64_t at = until;
-            bool isStep = false, isTick = false;
-            if (step && *step <= at) {
-                at = *step;
-                isStep = true;
-            }
-            if (nextTick_ >= 0 && nextTick_ < at) {
-                at = nextTick_;
-                isStep = false;
-                isTick = true;
-            }
-            if (at > platform.monotonicMs())
-                platform.advance(at - platform.monotonicMs());
-            if (isStep) {
-                main().sender().runNextStep();
-            } else if (isTick) {
-                nextTick_ = -1;
-                main().Timer1Timer();
-            } else {
-                return;
-            }
-            // Whenever playback is set, the clock goes on.
-            if (main().Clock.running && !main().Timer1.isActive())
-                ++frozen_;
-            if (stopWhen && stopWhen())
-                return;
-        }
-    }
-
-    std::int64_t nextTick_ = -1;
-    int frozen_ = 0;
-};
-
-CueRow cue(const char* time, const char* text) {
-    CueRow r;
-    r.time = QString::fromUtf8(time);
-    r.text = QString::fromUtf8(text);
-    return r;
-}
+class SendStepsTest : public ShowFixture {};
 
 TEST_F(SendStepsTest, CommandsAtEveryStepOfAClockSend) {
     using P = InjectionPhase;

@@ -52,7 +52,10 @@ protected:
         j.fromClock = clock;
         j.starting = [this, text] { log.push_back(std::string("start ") + text); };
         j.finished = [this, text](const InjectionResult& r) {
-            log.push_back(std::string(r.delivered() ? "sent " : "missed ") + text);
+            log.push_back(std::string(r.delivered()                            ? "sent "
+                                      : r.outcome == InjectionOutcome::Dropped ? "dropped "
+                                                                               : "missed ") +
+                          text);
         };
         return j;
     }
@@ -226,8 +229,8 @@ TEST_F(SenderTest, OutputOffDropsTheClockLinesThatHaveNotBegun) {
         sender.runNextStep(), fake.advance(*sender.nextStepAt() - fake.monotonicMs());
     sender.setOutputOn(false);
     settle();
-    EXPECT_EQ(log, (std::vector<std::string>{"start pasting", "sent pasting", "start one-touch",
-                                             "sent one-touch"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"start pasting", "dropped queued", "sent pasting",
+                                             "start one-touch", "sent one-touch"}));
     EXPECT_EQ(show.missedLines(), 0);
 
     // A clock line that has set its text and raised the target but pressed no key yet.
@@ -240,7 +243,7 @@ TEST_F(SenderTest, OutputOffDropsTheClockLinesThatHaveNotBegun) {
     sender.dropClockLines();
     settle();
     EXPECT_EQ(fake.callsOfKind("key").size(), keysBefore);
-    EXPECT_EQ(log, (std::vector<std::string>{"start raised", "missed raised"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"start raised", "dropped raised"}));
     EXPECT_FALSE(sender.busy());
 }
 

@@ -12,7 +12,8 @@ namespace lumicue::platform {
 
 struct FakeCall {
     std::int64_t atMs = 0;
-    // "clipboard", "raise", "foreground", "key", "sleep", "watch", "stepAside", "comeBack"
+    // "clipboard", "raise", "foreground", "key", "sleep", "watch", "stepAside", "comeBack",
+    // "read" (a window pasted the clipboard's text)
     std::string kind;
     WindowHandle window = 0;
     std::u16string text;
@@ -51,6 +52,8 @@ public:
     void closeWindow(WindowHandle handle);
     void advance(std::int64_t milliseconds) { nowMs_ += milliseconds; }
     void clearCalls() { calls_.clear(); }
+    // Records a call of the test's own kind among the others, at the present moment.
+    void mark(std::string kind) { calls_.push_back({nowMs_, std::move(kind), 0, {}, 0, false, 0}); }
     const std::vector<FakeCall>& calls() const { return calls_; }
     std::vector<FakeCall> callsOfKind(const std::string& kind) const;
 
@@ -87,7 +90,7 @@ public:
 private:
     std::int64_t nowMs_ = 1'000'000;
     // Paste chords pressed into the front window that have not read the clipboard yet.
-    int pastesOwed_ = 0;
+    std::vector<WindowHandle> pastesOwed_;
     bool controlDown_ = false;
     std::vector<FakeCall> calls_;
 };
