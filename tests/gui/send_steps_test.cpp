@@ -29,6 +29,7 @@ TEST_F(SendStepsTest, CommandsAtEveryStepOfAClockSend) {
         std::function<void()> run;
         std::vector<const char*> comments;
         bool clockRuns = true;
+        bool dropsLineNotBegun = false;
     };
     QMenu* menu = main().popupMenu();
     const Command commands[] = {
@@ -54,7 +55,8 @@ TEST_F(SendStepsTest, CommandsAtEveryStepOfAClockSend) {
              main().ButtonStartClick();
          },
          {"aaa", "bbb", "ddd"}},
-        {"stop", true, [&] { main().PanelTimeClick(); }, {"aaa"}, false},
+        // Stopping is the performer's choice: aaa goes out only once its first key is down.
+        {"stop", true, [&] { main().PanelTimeClick(); }, {"aaa"}, false, true},
         {"遅らせる", true, [&] { main().Btn_SlowClick(); }, {"aaa", "bbb", "ddd"}},
         {"早める", true, [&] { main().Btn_FastClick(); }, {"aaa", "bbb", "ddd"}},
         {"テンポダウン", true, [&] { main().Btn_TempoDownClick(); }, {"aaa", "bbb", "ddd"}},
@@ -123,6 +125,8 @@ TEST_F(SendStepsTest, CommandsAtEveryStepOfAClockSend) {
             std::vector<QString> expected;
             for (const char* c : command.comments)
                 expected.push_back(QString::fromUtf8(c));
+            if (command.dropsLineNotBegun && (phase == P::Start || phase == P::BeforeCtrl))
+                expected.erase(expected.begin());
             EXPECT_EQ(target.comments, expected);
             EXPECT_TRUE(target.box.isEmpty()) << "left unsubmitted: " << target.box.toStdString();
             EXPECT_TRUE(target.stray.empty()) << target.stray.front();

@@ -89,9 +89,10 @@ TEST_F(ShowHandsTest, RowsDueAfterTheTargetClosedAreMissed) {
     runUntil(songStart + 32000);
     sends.settle();
     const TargetBox box = replay(platform, kTarget);
-    EXPECT_EQ(box.comments.size(), 3u) << "rows 1-3 were due before the close";
+    // The clock starts at row 1's time: rows 1-4 came due before the close.
+    EXPECT_EQ(box.comments.size(), 4u);
     expectWholeOnceOrMarked(false);
-    EXPECT_EQ(main().Show.missedLines(), 17);
+    EXPECT_EQ(main().Show.missedLines(), 16);
     EXPECT_EQ(main().Show.target(), ShowState::Target::Lost);
     EXPECT_TRUE(FormDisplay->LabelAlarm->isVisibleTo(FormDisplay));
     EXPECT_TRUE(FormDisplay->LabelAlarm->text().contains(QStringLiteral("閉じられました")));

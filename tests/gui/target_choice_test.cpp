@@ -72,7 +72,7 @@ TEST_F(TargetChoiceTest, FirstOpeningListsTheFilteredTitlesAndOkChoosesTheRow) {
     EXPECT_TRUE(main().sender().outputOn());
     EXPECT_TRUE(targetButtonsEnabled());
     EXPECT_TRUE(main().Timer2.isActive());
-    EXPECT_EQ(main().Timer2.interval(), 10000);
+    EXPECT_EQ(main().Timer2.interval(), 200);
     EXPECT_EQ(panels(), kOutputOnLook);
     EXPECT_FALSE(main().isMinimized());
     EXPECT_TRUE(main().isVisible());
