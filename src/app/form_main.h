@@ -226,8 +226,6 @@ public:
     // A short note in the status line (the encoding a file was read in, what a conversion did).
     void ShowStatus(const QString& text);
     QString StatusText() const;
-    // What the show is doing, for the overlay server (and every other observer).
-    lumicue::ShowState Show;
     // [Overlay] of the settings file: Enabled, Port; the command line's port for this run.
     bool OverlayEnabled = false;
     int OverlayPort = lumicue::kDefaultOverlayPort;

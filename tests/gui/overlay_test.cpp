@@ -135,9 +135,8 @@ TEST_F(OverlayProgramTest, ServesTheWindowsShowWithTheUsersStyleAcrossAReconnect
     EXPECT_EQ(ini.readInteger("Overlay", "Port", 0), port);
 }
 
-// Needs the main window to feed Show on every fired row (with output on and off); enable it
-// with that change.
-TEST_F(OverlayProgramTest, DISABLED_PageFollowsAFiveRowClockRun) {
+// Every fired row reaches the page, with output on and off.
+TEST_F(OverlayProgramTest, PageFollowsAFiveRowClockRun) {
     ASSERT_NO_FATAL_FAILURE(startWithOverlay());
     HeadlessChromium chromium;
     QString why;
