@@ -35,6 +35,16 @@ PasteChord pasteChordForClass(std::string_view windowClass) {
     return PasteChord::ControlV;
 }
 
+int readsPerPasteForClass(std::string_view windowClass) {
+    static constexpr std::string_view chromiumClasses[] = {
+        "Chromium",      "chromium",      "Chromium-browser", "Google-chrome",  "google-chrome",
+        "Brave-browser", "brave-browser", "Microsoft-edge",   "microsoft-edge", "Vivaldi-stable"};
+    for (const std::string_view c : chromiumClasses)
+        if (c == windowClass)
+            return 2;
+    return 1;
+}
+
 PasteChord pasteChordForAppId(std::string_view appId) {
     for (const Terminal& t : terminals)
         if (!t.appId.empty() && t.appId == appId)
