@@ -68,7 +68,7 @@ phase_end
 
 # Every fuzzer for about 10 s from its seeds (clang, libFuzzer with ASan/UBSan).
 phase_start "fuzzers"
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
     -DLUMICUE_FUZZ=ON -DLUMICUE_BUILD_TESTS=OFF -DLUMICUE_BUILD_BENCH=OFF "${launcher[@]}"
 cmake --build build-fuzz -j "$jobs" --target fuzzers
 fuzz/run.sh build-fuzz 10
