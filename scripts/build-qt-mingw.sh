@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Cross-builds the Qt that the Windows build of Lumicue links against: Debian's own qtbase
 # sources, configured for win32-g++ with the posix-thread MinGW-w64 compilers and the host
-# Qt tools from /usr. Only what Lumicue uses is built (Core, Gui, Widgets, Test, the Windows
-# platform plugin), so it fits a CI run.
+# Qt tools from /usr. Only what Lumicue uses is built (Core, Gui, Widgets, Network, Test, the
+# Windows platform plugin, then the HttpServer and WebSockets modules for the overlay page from
+# their own Debian sources into the same prefix), so it fits a CI run.
 #
 # Usage: scripts/build-qt-mingw.sh            # prints the install prefix last
 # Environment: LUMICUE_CACHE (default ~/.cache/lumicue), LUMICUE_QT_JOBS (default nproc).
@@ -28,7 +29,7 @@ cmp -s "$repo/cmake/mingw-w64-x86_64-qt.cmake" "$toolchain" 2>/dev/null ||
     cp "$repo/cmake/mingw-w64-x86_64-qt.cmake" "$toolchain"
 
 # Off: what Lumicue does not use (tabletevent: the Debian source lacks the wintab header).
-off=(sql network dbus printsupport concurrent xml vulkan tabletevent testlib_selfcover
+off=(sql dbus printsupport concurrent xml vulkan tabletevent testlib_selfcover
     direct2d freetype jpeg gif textodfwriter textmarkdownreader textmarkdownwriter
     graphicsview mdiarea calendarwidget datetimeedit dial lcdnumber undoview colordialog
     fontdialog wizard syntaxhighlighter keysequenceedit columnview errormessage splashscreen
@@ -48,7 +49,10 @@ args=(
     -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON
     -DFEATURE_fontconfig=OFF -DFEATURE_icu=OFF
     -DFEATURE_openssl=OFF -DFEATURE_zstd=OFF -DFEATURE_glib=OFF
+    -DFEATURE_network=ON
 )
+# Add-on modules, built after qtbase against the installed prefix (source package:module).
+modules=(qt6-websockets:WebSockets qt6-httpserver:HttpServer)
 for f in "${off[@]}"; do args+=("-DFEATURE_$f=OFF"); done
 for f in "${bundled[@]}"; do args+=("-DFEATURE_system_$f=OFF"); done
 # Qt 6.4 builds its DirectWrite font database only with Direct2D on, but the Windows platform
@@ -57,7 +61,7 @@ for f in "${bundled[@]}"; do args+=("-DFEATURE_system_$f=OFF"); done
 source_fix='s/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/'
 source_fix_file=src/plugins/platforms/windows/qwindowsintegration.cpp
 # A change to the configure or the toolchain must rebuild: the stamp records this fingerprint.
-fingerprint=$( (echo "$qt_version"; printf '%s\n' "${args[@]}" "$source_fix"; cat "$toolchain") |
+fingerprint=$( (echo "$qt_version"; printf '%s\n' "${args[@]}" "${modules[@]}" "$source_fix"; cat "$toolchain") |
     sha256sum | cut -c1-16)
 
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$fingerprint" ]; then
@@ -97,32 +101,41 @@ fi
 
 : >"$log"
 
-# 1. Sources: the qtbase that matches the host Qt, from the same Debian suite.
-src=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-$qt_version*" 2>/dev/null | head -n1 || true)
-if [ -z "$src" ] || [ ! -f "$src/.lumicue-unpacked" ]; then
+# 1. Sources: the packages that match the host Qt, from the same Debian suite.
+ensure_deb_src() {
+    apt-get indextargets --format '$(TARGET_OF)' 2>/dev/null | grep -qx deb-src && return 0
+    local suite signed_by
     suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-    if ! apt-get indextargets --format '$(TARGET_OF)' 2>/dev/null | grep -qx deb-src; then
-        step "adding a deb-src line for $suite"
-        # Same Signed-By as the suite's deb line, or apt refuses the pair.
-        signed_by=$(sed -n 's/^Signed-By: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)
-        {
-            echo "Types: deb-src"
-            echo "URIs: http://deb.debian.org/debian"
-            echo "Suites: $suite"
-            echo "Components: main"
-            [ -n "$signed_by" ] && echo "Signed-By: $signed_by"
-        } | $sudo_cmd tee /etc/apt/sources.list.d/lumicue-qt-src.sources >/dev/null
-        $sudo_cmd apt-get update >>"$log" 2>&1 || fail "apt-get update"
+    step "adding a deb-src line for $suite"
+    # Same Signed-By as the suite's deb line, or apt refuses the pair.
+    signed_by=$(sed -n 's/^Signed-By: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)
+    {
+        echo "Types: deb-src"
+        echo "URIs: http://deb.debian.org/debian"
+        echo "Suites: $suite"
+        echo "Components: main"
+        [ -n "$signed_by" ] && echo "Signed-By: $signed_by"
+    } | $sudo_cmd tee /etc/apt/sources.list.d/lumicue-qt-src.sources >/dev/null
+    $sudo_cmd apt-get update >>"$log" 2>&1 || fail "apt-get update"
+}
+# Prints the unpacked source folder of a Debian source package, fetching it once.
+source_of() {
+    local pkg=$1 dir
+    dir=$(find "$src_root" -maxdepth 1 -type d -name "$pkg-$qt_version*" 2>/dev/null | head -n1 || true)
+    if [ -z "$dir" ] || [ ! -f "$dir/.lumicue-unpacked" ]; then
+        ensure_deb_src
+        [ -n "$dir" ] && rm -rf "$dir"
+        mkdir -p "$src_root"
+        step "fetching $pkg sources into $src_root"
+        (cd "$src_root" && apt-get source -q "$pkg=$qt_version*") >>"$log" 2>&1 ||
+            (cd "$src_root" && apt-get source -q "$pkg") >>"$log" 2>&1 || fail "apt-get source $pkg"
+        dir=$(find "$src_root" -maxdepth 1 -type d -name "$pkg-$qt_version*" | head -n1)
+        [ -n "$dir" ] || fail "no $pkg-$qt_version source folder after apt-get source"
+        touch "$dir/.lumicue-unpacked"
     fi
-    rm -rf "$src_root"
-    mkdir -p "$src_root"
-    step "fetching qt6-base sources into $src_root"
-    (cd "$src_root" && apt-get source -q "qt6-base=$qt_version*") >>"$log" 2>&1 ||
-        (cd "$src_root" && apt-get source -q qt6-base) >>"$log" 2>&1 || fail "apt-get source qt6-base"
-    src=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)
-    [ -n "$src" ] || fail "no qt6-base-$qt_version source folder after apt-get source"
-    touch "$src/.lumicue-unpacked"
-fi
+    echo "$dir"
+}
+src=$(source_of qt6-base)
 
 sed -i "$source_fix" "$src/$source_fix_file"
 
@@ -148,6 +161,24 @@ rm -rf "$prefix"
 cmake --install "$build" >>"$log" 2>&1 || fail "install"
 [ -f "$prefix/bin/Qt6Widgets.dll" ] && [ -f "$prefix/plugins/platforms/qwindows.dll" ] ||
     fail "install lacks Qt6Widgets.dll or qwindows.dll"
+
+# 4. The add-on modules, each configured against the prefix with Qt's own cross toolchain.
+for entry in "${modules[@]}"; do
+    pkg=${entry%%:*}
+    module=${entry#*:}
+    module_src=$(source_of "$pkg")
+    module_build=$build-$pkg
+    rm -rf "$module_build"
+    step "configuring and building $module (log: $log)"
+    cmake -S "$module_src" -B "$module_build" -G Ninja \
+        -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
+        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+        -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
+        >>"$log" 2>&1 || fail "configure $module"
+    cmake --build "$module_build" --parallel "$jobs" >>"$log" 2>&1 || fail "build $module"
+    cmake --install "$module_build" >>"$log" 2>&1 || fail "install $module"
+    [ -f "$prefix/bin/Qt6$module.dll" ] || fail "install lacks Qt6$module.dll"
+done
 echo "$fingerprint" >"$stamp"
 step "done"
 echo "$prefix"

@@ -42,13 +42,12 @@ bool SingleInstance::claim() {
     if (!lock_.tryLock(0))
         return false;
 #ifdef LUMICUE_HAVE_LOCAL_SERVER
-    server_ = std::make_unique<QLocalServer>();
+    server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock: a name still there is left from a crash.
     QLocalServer::removeServer(serverName_);
     if (server_->listen(serverName_))
-        connect(server_.get(), &QLocalServer::newConnection, this,
-                &SingleInstance::serveConnection);
+        connect(server_, &QLocalServer::newConnection, this, &SingleInstance::serveConnection);
 #endif
     return true;
 }

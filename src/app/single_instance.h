@@ -6,7 +6,6 @@
 #include <QLockFile>
 #include <QObject>
 #include <QStringList>
-#include <memory>
 
 class QLocalServer;
 
@@ -33,7 +32,7 @@ private:
 
     QString serverName_;
     QLockFile lock_;
-    std::unique_ptr<QLocalServer> server_;
+    QLocalServer* server_ = nullptr; // a child: absent where Qt has no local sockets
 };
 
 // The files named on the command line: every argument after the program that is not an

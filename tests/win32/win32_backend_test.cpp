@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -64,8 +65,12 @@ std::string printable(const std::string& bytes) {
     return out;
 }
 template <typename T> std::string printable(const T& v);
+template <typename T> std::string printable(const std::optional<T>& v);
 template <typename A, typename B> std::string printable(const std::pair<A, B>& p) {
     return "(" + printable(p.first) + ", " + printable(p.second) + ")";
+}
+template <typename T> std::string printable(const std::optional<T>& v) {
+    return v ? printable(*v) : std::string("(nothing)");
 }
 template <typename T> std::string printable(const T& v) {
     std::ostringstream out;
@@ -335,6 +340,39 @@ void clipboardRoundTrip(Platform& os) {
     }
 }
 
+// Reads are counted from the system's request for the promised text: a paste read is told
+// from one that was not, a read before the first question makes later ones unknowable, and
+// the text outlives the program that put it there.
+void clipboardReadsAreCounted(Platform& os) {
+    CHECK(!os.setClipboardText(u"一行目").has_value());
+    CHECK_EQ(os.clipboardReadCount(), std::optional<std::uint64_t>(0));
+    CHECK(!os.clipboardTaken());
+    CHECK_EQ(readClipboard().value_or(u"<none>"), std::u16string(u"一行目"));
+    CHECK_EQ(os.clipboardReadCount(), std::optional<std::uint64_t>(1));
+    CHECK(os.clipboardTaken());
+
+    // A clipboard manager took it at once: the paste's own read cannot be seen.
+    CHECK(!os.setClipboardText(u"二行目").has_value());
+    CHECK_EQ(readClipboard().value_or(u"<none>"), std::u16string(u"二行目"));
+    CHECK(!os.clipboardReadCount().has_value());
+
+    // Another program replaced it unread: taken, but not read.
+    CHECK(!os.setClipboardText(u"三行目").has_value());
+    CHECK_EQ(os.clipboardReadCount(), std::optional<std::uint64_t>(0));
+    if (OpenClipboard(nullptr)) {
+        EmptyClipboard();
+        CloseClipboard();
+    }
+    CHECK(os.clipboardTaken());
+    CHECK_EQ(os.clipboardReadCount(), std::optional<std::uint64_t>(0));
+
+    {
+        auto leaving = lumicue::platform::createNativePlatform();
+        CHECK(!leaving->setClipboardText(u"残る行").has_value());
+    }
+    CHECK_EQ(readClipboard().value_or(u"<none>"), std::u16string(u"残る行"));
+}
+
 void busyClipboardStopsTheSendBeforeAnyKey(Platform& os) {
     TargetApp target(u"showroom busy clipboard");
     CHECK(!os.setClipboardText(u"before").has_value());
@@ -499,6 +537,7 @@ int main() {
         {"delivers a Japanese line into the target", deliversJapaneseLineIntoTheTarget},
         {"clipboard round trip", clipboardRoundTrip},
         {"busy clipboard stops the send before any key", busyClipboardStopsTheSendBeforeAnyKey},
+        {"clipboard reads are counted", clipboardReadsAreCounted},
         {"title text from the own version resource", titleTextFromOwnVersionResource},
         {"missing version values are empty", versionValuesMissingAreEmpty},
         {"code page 932 byte counts", codePage932Counts},

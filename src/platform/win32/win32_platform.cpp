@@ -8,6 +8,8 @@
 
 #include "platform/win32/win32_platform.h"
 
+#include "platform/win32/clipboard_owner.h"
+
 #include <bitset>
 #include <cstring>
 #include <cwchar>
@@ -46,11 +48,6 @@ BOOL CALLBACK collectWindow(HWND hwnd, LPARAM parameter) {
 
 class Win32Platform : public Platform {
 public:
-    ~Win32Platform() override {
-        if (clipboardOwner_)
-            DestroyWindow(clipboardOwner_);
-    }
-
     std::vector<TopLevelWindow> enumerateWindows() override {
         std::vector<TopLevelWindow> windows;
         EnumWindows(collectWindow, reinterpret_cast<LPARAM>(&windows));
@@ -151,24 +148,12 @@ public:
     }
 
     std::optional<std::u16string> setClipboardText(const std::u16string& text) override {
-        if (!OpenClipboard(ownerWindow()))
-            return failure(u"クリップボードを開けません", GetLastError());
-        std::optional<std::u16string> error;
-        if (!EmptyClipboard()) {
-            error = failure(u"クリップボードを空にできません", GetLastError());
-        } else if (HGLOBAL memory = renderText(text)) {
-            // Rendered now, not on request: a delayed render would stall the target's paste
-            // while this thread sleeps in the injection waits.
-            if (!SetClipboardData(CF_UNICODETEXT, memory)) {
-                error = failure(u"クリップボードに書き込めません", GetLastError());
-                GlobalFree(memory);
-            }
-        } else {
-            error = failure(u"クリップボード用のメモリを確保できません", GetLastError());
-        }
-        CloseClipboard();
-        return error;
+        return clipboard_.setText(text);
     }
+
+    std::optional<std::uint64_t> clipboardReadCount() override { return clipboard_.readCount(); }
+
+    bool clipboardTaken() override { return clipboard_.taken(); }
 
     void keyEvent(std::uint8_t virtualKey, bool release) override {
         keybd_event(virtualKey, 0, release ? KEYEVENTF_KEYUP : 0, 0);
@@ -232,41 +217,7 @@ public:
 private:
     // Virtual keys our own events hold down now.
     std::bitset<256> ownKeysDown_;
-    // A message-only window owns what we put on the clipboard; with no owner at all,
-    // SetClipboardData may refuse the data after EmptyClipboard.
-    HWND ownerWindow() {
-        if (!clipboardOwner_)
-            clipboardOwner_ = CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
-                                              nullptr, GetModuleHandleW(nullptr), nullptr);
-        return clipboardOwner_;
-    }
-
-    static HGLOBAL renderText(const std::u16string& text) {
-        const std::size_t bytes = (text.size() + 1) * sizeof(char16_t);
-        HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes);
-        if (!memory)
-            return nullptr;
-        void* target = GlobalLock(memory);
-        if (!target) {
-            GlobalFree(memory);
-            return nullptr;
-        }
-        std::memcpy(target, text.c_str(), bytes); // the text and its terminating NUL
-        GlobalUnlock(memory);
-        return memory;
-    }
-
-    static std::u16string failure(const std::u16string& what, DWORD code) {
-        std::u16string reason = win32::systemErrorText(code);
-        return what + u": " + (reason.empty() ? u"error " + asText(code) : reason);
-    }
-
-    static std::u16string asText(DWORD code) {
-        std::string digits = std::to_string(code);
-        return std::u16string(digits.begin(), digits.end());
-    }
-
-    HWND clipboardOwner_ = nullptr;
+    win32::ClipboardOwner clipboard_;
     // Fixed at boot; never 0 on XP and later.
     std::int64_t counterFrequency_ = [] {
         LARGE_INTEGER frequency;
