@@ -20,7 +20,7 @@ if [ "$mode" = test ]; then
         xfwm4 kwin-x11 mutter dbus-daemon xterm python3-gi gir1.2-gtk-3.0
         sway foot kwin-wayland
         clang libclang-rt-14-dev
-        chromium
+        chromium firefox-esr
         g++-mingw-w64-x86-64 wine locales googletest dpkg-dev perl
         ccache desktop-file-utils appstream lintian file qt6-translations-l10n
         rxvt-unicode xfce4-terminal alacritty kitty konsole gnome-terminal

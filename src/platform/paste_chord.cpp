@@ -35,6 +35,10 @@ PasteChord pasteChordForClass(std::string_view windowClass) {
     return PasteChord::ControlV;
 }
 
+// Firefox ("firefox-esr", "firefox") is not here: its browser process reads nothing at the chord,
+// so a frozen page makes no read until it thaws and pastes. It reads once per paste, twice when
+// the page's paste handler reads the data; counting two would take a paste into a page without
+// such a handler for unread.
 int readsPerPasteForClass(std::string_view windowClass) {
     static constexpr std::string_view chromiumClasses[] = {
         "Chromium",      "chromium",      "Chromium-browser", "Google-chrome",  "google-chrome",

@@ -4,7 +4,8 @@
 // fire, and holds Alt as a line comes due. Lumicue's own windows are real windows on the
 // server. Every comment the page received must be one whole line of the show, in order and
 // once; a line that did not arrive must be marked missed. One Chromium serves every show, each
-// in a window of its own. Exits with 77 (skipped) when Xvfb, openbox or Chromium cannot start.
+// in a window of its own; Firefox ESR is started for its own show and skipped when absent.
+// Exits with 77 (skipped) when Xvfb, openbox or Chromium cannot start.
 
 #include "cues/cue_list_model.h"
 #include "delivery/form_list.h"
@@ -39,10 +40,15 @@ struct Line {
 
 class BrowserShow : public e2e::LumicueOnX {
 protected:
-    // Opens the page's window and makes it the target of a show of these lines.
+    // Opens the page's window in Chromium and makes it the target of a show of these lines.
     void prepare(const std::string& page, const std::string& query,
                  const std::vector<Line>& lines) {
         ASSERT_TRUE(browser->open(page, query)) << browser->logTail();
+        aim(page, lines);
+    }
+
+    // Makes the page's open window the target of a show of these lines.
+    void aim(const std::string& page, const std::vector<Line>& lines) {
         QString script;
         for (const Line& l : lines)
             script +=
@@ -54,6 +60,23 @@ protected:
         ui().Btn_CopyStart->click();
         ASSERT_EQ(FormMain->cueList().size(), static_cast<int>(lines.size()));
         const QString title = QString::fromStdString("SHOWROOM " + page);
+        // Firefox adds its name to the page's title, and sets it on the window a moment after
+        // the page has loaded.
+        const std::u16string exact = title.toStdU16String(), firefox = exact + u" — ";
+        std::u16string seen;
+        const bool listed = QTest::qWaitFor(
+            [&] {
+                seen.clear();
+                for (const TopLevelWindow& w : platform_->enumerateWindows()) {
+                    seen += w.title + u"; ";
+                    if (w.title == exact || w.title.starts_with(firefox))
+                        target_ = w.handle;
+                }
+                return target_ != 0;
+            },
+            10'000);
+        ASSERT_TRUE(listed) << "no window titled " << title.toStdString() << " among "
+                            << QString::fromStdU16String(seen).toStdString();
         dialogs_.onModal = [&](QDialog&) {
             QTableWidget* list = FormList->controls().ListView1;
             list->clearSelection();
@@ -64,8 +87,6 @@ protected:
         };
         ui().Btn_Sel->click();
         dialogs_.onModal = nullptr;
-        target_ = windowTitled(title.toStdU16String());
-        ASSERT_NE(target_, 0u);
         ASSERT_EQ(FormMain->sender().target(), target_);
         ASSERT_TRUE(FormMain->sender().outputOn());
         lines_ = lines;
@@ -120,13 +141,13 @@ protected:
             } else
                 unmarked.push_back(lines_[static_cast<std::size_t>(i)].text);
         }
-        EXPECT_EQ(browser->comments(page_), unmarked) << pageTrace();
+        EXPECT_EQ(browser_->comments(page_), unmarked) << pageTrace();
         EXPECT_EQ(FormMain->sender().missedLines(), marks);
     }
 
     // Every line arrived, whole, once, in order, and none is counted missed.
     void expectEveryLineDelivered() {
-        EXPECT_EQ(browser->comments(page_), texts()) << pageTrace();
+        EXPECT_EQ(browser_->comments(page_), texts()) << pageTrace();
         EXPECT_EQ(FormMain->sender().missedLines(), 0);
         for (int i = 0; i < static_cast<int>(lines_.size()); ++i)
             EXPECT_FALSE(FormMain->cueList().row(i).missed) << "row " << i;
@@ -135,7 +156,7 @@ protected:
     // What the page saw, for a failure's message.
     std::string pageTrace() const {
         std::string trace = "\npage " + page_ + ":";
-        for (const ShowroomBrowser::Event& e : browser->events(page_))
+        for (const ShowroomBrowser::Event& e : browser_->events(page_))
             trace += "\n  " + e.kind + " " + e.text;
         return trace;
     }
@@ -145,6 +166,8 @@ protected:
             << args.join(' ').toStdString();
     }
 
+    // The browser showing the page of this test's show.
+    ShowroomBrowser* browser_ = browser;
     WindowHandle target_ = 0;
     std::vector<Line> lines_;
     std::string page_;
@@ -280,6 +303,53 @@ TEST_F(BrowserShow, AltHeldAsALineComesDueLeavesTheLineWholeAfterTheRelease) {
         EXPECT_FALSE(e.text.find("Ctrl+") != std::string::npos &&
                      e.text.find("Alt+") != std::string::npos)
             << "the page got " << e.text;
+}
+
+// Firefox reads the clipboard only when the page pastes: nothing at the chord, and nothing while
+// the page is frozen (one read per paste, two when the page's paste handler reads the data). So
+// the line pasted into the frozen page must stay unread, its send waiting, until the page thaws;
+// then it goes out whole like the others.
+TEST_F(BrowserShow, FirefoxPageFrozenAtThePasteIsWaitedForUntilItThaws) {
+    ShowroomBrowser firefox(*e2e::processSession, dir_ / "firefox", LUMICUE_E2E_SHOWROOM_PAGE,
+                            ShowroomBrowser::Engine::Firefox);
+    if (!firefox.installed())
+        GTEST_SKIP() << "firefox-esr is not installed";
+    const auto why = firefox.start("firefox", "freeze=2&ms=3000");
+    ASSERT_FALSE(why) << *why;
+    browser_ = &firefox;
+    aim("firefox", {{1000, "♪① 狐の前〜"},
+                    {2500, "♪② 凍る直前〜"},
+                    {4000, "♪③ 凍結中〜"},
+                    {5500, "♪④ 解けた後〜"}});
+    play();
+    const QString third = QString::fromStdString(lines_[2].text);
+    bool thirdFired = false;
+    int waitingWhileFrozen = 0;
+    std::string movedOn;
+    const bool thawed = QTest::qWaitFor(
+        [&] {
+            thirdFired = thirdFired || ui().LECopy->text() == third;
+            const bool busy = FormMain->sender().busy();
+            const InjectionPhase phase = FormMain->sender().phase();
+            // The state just read counts only when the page was still frozen after it.
+            if (!firefox.events(page_, "THAWED").empty())
+                return true;
+            if (!thirdFired || firefox.events(page_, "FROZEN").empty())
+                return false;
+            if (busy && phase == InjectionPhase::AwaitRead)
+                ++waitingWhileFrozen;
+            else if (!busy || phase > InjectionPhase::AwaitRead)
+                movedOn = busy ? "phase " + std::to_string(static_cast<int>(phase)) : "idle";
+            return false;
+        },
+        20'000);
+    ASSERT_TRUE(thawed) << "the page never thawed" << pageTrace();
+    EXPECT_GT(waitingWhileFrozen, 0) << "the third line's paste did not go out while the page "
+                                        "was frozen"
+                                     << pageTrace();
+    EXPECT_EQ(movedOn, "") << "the send went past its read while the page could not paste";
+    waitShowEnd();
+    expectEveryLineDelivered();
 }
 
 } // namespace

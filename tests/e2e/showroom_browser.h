@@ -1,7 +1,9 @@
 #pragma once
-// Chromium on the private X server showing the comment page (pages/showroom.html): one browser
-// for the whole run, a window of its own for each page name, titled "SHOWROOM <name>". What the
-// pages did is read back from the console lines Chromium prints on stderr.
+// A browser on the private X server showing the comment page (pages/showroom.html), titled
+// "SHOWROOM <name>". Chromium serves the whole run, a window of its own for each page name.
+// Firefox ESR shows the one page it was started with: without a session bus a second start
+// cannot reach the running browser. What the pages did is read back from the console lines
+// the browser prints (Chromium on stderr, Firefox on stdout).
 
 #include "x_session.h"
 
@@ -27,8 +29,14 @@ public:
         std::string text;
     };
 
-    ShowroomBrowser(XSession& session, std::filesystem::path dir, std::string page)
-        : session_(session), dir_(std::move(dir)), page_(std::move(page)) {}
+    enum class Engine { Chromium, Firefox };
+
+    ShowroomBrowser(XSession& session, std::filesystem::path dir, std::string page,
+                    Engine engine = Engine::Chromium)
+        : session_(session), engine_(engine), dir_(std::move(dir)), page_(std::move(page)) {
+        if (engine_ == Engine::Firefox)
+            program_ = "firefox-esr";
+    }
     ShowroomBrowser(const ShowroomBrowser&) = delete;
     ShowroomBrowser& operator=(const ShowroomBrowser&) = delete;
     ~ShowroomBrowser() {
@@ -37,31 +45,39 @@ public:
         std::filesystem::remove_all(dir_, ignored);
     }
 
-    // Starts Chromium with a first page and waits until the page is ready. Returns why not.
-    std::optional<std::string> start() {
-        if (!XSession::installed(program_) && access(program_.c_str(), X_OK) != 0)
+    bool installed() const {
+        return XSession::installed(program_) || access(program_.c_str(), X_OK) == 0;
+    }
+
+    // Starts the browser with a first page and waits until the page is ready. Returns why not.
+    std::optional<std::string> start(const std::string& name = "start",
+                                     const std::string& query = {}) {
+        if (!installed())
             return program_ + " is not installed";
         std::error_code error;
         std::filesystem::create_directories(dir_ / "profile", error);
         if (error)
             return "no folder for the profile: " + error.message();
-        log_ = dir_ / "chromium.log";
-        // The shell only routes stderr into the log, then becomes Chromium itself.
-        std::vector<std::string> argv = {"sh", "-c", "log=$1; shift; exec \"$@\" 2>>\"$log\"", "sh",
+        if (engine_ == Engine::Firefox && !writeFirefoxPrefs())
+            return "the profile's user.js could not be written";
+        log_ = dir_ / "browser.log";
+        // The shell only routes the console into the log, then becomes the browser itself.
+        const std::string route = engine_ == Engine::Firefox ? ">>\"$log\" 2>&1" : "2>>\"$log\"";
+        std::vector<std::string> argv = {"sh", "-c", "log=$1; shift; exec \"$@\" " + route, "sh",
                                          log_.string()};
-        const std::vector<std::string> browser = command("start");
+        const std::vector<std::string> browser = command(name, query);
         argv.insert(argv.end(), browser.begin(), browser.end());
         pid_ = session_.launch(argv);
         if (pid_ <= 0)
-            return "chromium could not be started";
+            return program_ + " could not be started";
         // A first start builds the profile: slow on a loaded machine.
-        if (!XSession::waitFor([&] { return !events("start", "READY").empty(); },
+        if (!XSession::waitFor([&] { return !events(name, "READY").empty(); },
                                std::chrono::seconds(60)))
-            return "chromium showed no page; its log ends: " + logTail();
+            return program_ + " showed no page; its log ends: " + logTail();
         return std::nullopt;
     }
 
-    // Opens the page in a new window of the running browser; the query sets the page's options
+    // Opens the page in a new window of the running Chromium; the query sets the page's options
     // ("freeze=2&ms=3000"). True once the page is ready.
     bool open(const std::string& name, const std::string& query = {}) {
         // A second start with the same profile hands the page to the running browser and ends.
@@ -77,8 +93,9 @@ public:
         if (!f.open(QIODevice::ReadOnly))
             return out;
         for (const QByteArray& line : f.readAll().split('\n')) {
-            // [pid:tid:time:INFO:CONSOLE:42] "KIND page text", source: file:///… (42)
-            if (!line.contains(":CONSOLE"))
+            // Chromium: [pid:tid:time:INFO:CONSOLE:42] "KIND page text", source: file:///… (42)
+            // Firefox:  console.log: "KIND page text"
+            if (!line.contains(":CONSOLE") && !line.startsWith("console.log: "))
                 continue;
             const qsizetype open = line.indexOf('"');
             const qsizetype close = line.indexOf('"', open + 1);
@@ -113,6 +130,9 @@ private:
     std::vector<std::string> command(const std::string& name, const std::string& query = {}) {
         QUrl url = QUrl::fromLocalFile(QString::fromStdString(page_));
         url.setQuery(QString::fromStdString("name=" + name + (query.empty() ? "" : "&" + query)));
+        if (engine_ == Engine::Firefox)
+            return {program_,     "-profile",     (dir_ / "profile").string(),
+                    "-no-remote", "--new-window", url.toString(QUrl::FullyEncoded).toStdString()};
         return {"chromium", "--no-sandbox", "--no-first-run", "--no-default-browser-check",
                 "--disable-gpu", "--disable-extensions", "--disable-background-networking",
                 "--disable-dev-shm-usage", "--disable-features=Translate",
@@ -124,7 +144,42 @@ private:
                 "--app=" + url.toString(QUrl::FullyEncoded).toStdString()};
     }
 
+    // A fresh profile starts on the page alone: no first-run tabs, no notices, nothing fetched,
+    // no slow-script bar over a frozen page, and the pages' console on stdout.
+    bool writeFirefoxPrefs() const {
+        QFile f(QString::fromStdString((dir_ / "profile" / "user.js").string()));
+        if (!f.open(QIODevice::WriteOnly))
+            return false;
+        const char* const prefs[] = {
+            R"("browser.shell.checkDefaultBrowser", false)",
+            R"("browser.startup.homepage_override.mstone", "ignore")",
+            R"("startup.homepage_welcome_url", "")",
+            R"("startup.homepage_welcome_url.additional", "")",
+            R"("browser.aboutwelcome.enabled", false)",
+            R"("datareporting.policy.dataSubmissionEnabled", false)",
+            R"("datareporting.policy.firstRunURL", "")",
+            R"("datareporting.healthreport.uploadEnabled", false)",
+            R"("toolkit.telemetry.reportingpolicy.firstRun", false)",
+            R"("browser.sessionstore.resume_from_crash", false)",
+            R"("network.captive-portal-service.enabled", false)",
+            R"("network.connectivity-service.enabled", false)",
+            R"("app.normandy.enabled", false)",
+            R"("app.update.enabled", false)",
+            R"("extensions.update.enabled", false)",
+            R"("browser.search.update", false)",
+            R"("browser.safebrowsing.malware.enabled", false)",
+            R"("browser.safebrowsing.phishing.enabled", false)",
+            R"("browser.safebrowsing.downloads.enabled", false)",
+            R"("dom.max_script_run_time", 0)",
+            R"("devtools.console.stdout.content", true)",
+        };
+        for (const char* pref : prefs)
+            f.write(QByteArray("user_pref(") + pref + ");\n");
+        return f.error() == QFileDevice::NoError;
+    }
+
     XSession& session_;
+    Engine engine_;
     // LUMICUE_CHROMIUM names another build, as for the overlay page test.
     std::string program_ = std::getenv("LUMICUE_CHROMIUM") && *std::getenv("LUMICUE_CHROMIUM")
                                ? std::getenv("LUMICUE_CHROMIUM")

@@ -105,6 +105,25 @@ TEST(X11Keys, TerminalsGetTheirOwnPasteChord) {
     }
 }
 
+// A line counts delivered once the target read the clipboard as often as one paste does: twice in
+// Chromium's family (its browser process at the chord, the page when it pastes), else once.
+// Firefox reads only when the page pastes, once or, with a paste handler, twice.
+TEST(X11Keys, ChromiumWindowsReadTwicePerPaste) {
+    struct Case {
+        const char* windowClass;
+        int reads;
+    };
+    const Case cases[] = {
+        {"Chromium", 2},       {"chromium", 2},
+        {"Google-chrome", 2},  {"Brave-browser", 2},
+        {"Microsoft-edge", 2}, {"Vivaldi-stable", 2},
+        {"firefox-esr", 1},    {"firefox", 1},
+        {"Mousepad", 1},       {"", 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(readsPerPasteForClass(c.windowClass), c.reads) << c.windowClass;
+}
+
 TEST(X11Keys, VirtualKeysMapToUnshiftedKeycodes) {
     // A small keyboard map, two keysyms per keycode, starting at keycode 8.
     const std::vector<std::uint32_t> map = {
