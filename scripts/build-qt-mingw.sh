@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # Cross-builds the Qt that the Windows build of Lumicue links against: Debian's own qtbase
 # sources, configured for win32-g++ with the posix-thread MinGW-w64 compilers and the host
-# Qt tools from /usr. Only what Lumicue uses is built (Core, Gui, Widgets, Network, Test, the
-# Windows platform plugin, then the HttpServer and WebSockets modules for the overlay page from
-# their own Debian sources into the same prefix), so it fits a CI run.
+# Qt tools from /usr. Only what Lumicue uses is built (Core, Gui, Widgets, Network for the
+# single-instance hand-over, Test, the Windows platform plugin), so it fits a CI run.
 #
 # Usage: scripts/build-qt-mingw.sh            # prints the install prefix last
 # Environment: LUMICUE_CACHE (default ~/.cache/lumicue), LUMICUE_QT_JOBS (default nproc).
@@ -51,8 +50,6 @@ args=(
     -DFEATURE_openssl=OFF -DFEATURE_zstd=OFF -DFEATURE_glib=OFF
     -DFEATURE_network=ON
 )
-# Add-on modules, built after qtbase against the installed prefix (source package:module).
-modules=(qt6-websockets:WebSockets qt6-httpserver:HttpServer)
 for f in "${off[@]}"; do args+=("-DFEATURE_$f=OFF"); done
 for f in "${bundled[@]}"; do args+=("-DFEATURE_system_$f=OFF"); done
 # Qt 6.4 builds its DirectWrite font database only with Direct2D on, but the Windows platform
@@ -61,7 +58,7 @@ for f in "${bundled[@]}"; do args+=("-DFEATURE_system_$f=OFF"); done
 source_fix='s/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/'
 source_fix_file=src/plugins/platforms/windows/qwindowsintegration.cpp
 # A change to the configure or the toolchain must rebuild: the stamp records this fingerprint.
-fingerprint=$( (echo "$qt_version"; printf '%s\n' "${args[@]}" "${modules[@]}" "$source_fix"; cat "$toolchain") |
+fingerprint=$( (echo "$qt_version"; printf '%s\n' "${args[@]}" "$source_fix"; cat "$toolchain") |
     sha256sum | cut -c1-16)
 
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$fingerprint" ]; then
@@ -162,23 +159,6 @@ cmake --install "$build" >>"$log" 2>&1 || fail "install"
 [ -f "$prefix/bin/Qt6Widgets.dll" ] && [ -f "$prefix/plugins/platforms/qwindows.dll" ] ||
     fail "install lacks Qt6Widgets.dll or qwindows.dll"
 
-# 4. The add-on modules, each configured against the prefix with Qt's own cross toolchain.
-for entry in "${modules[@]}"; do
-    pkg=${entry%%:*}
-    module=${entry#*:}
-    module_src=$(source_of "$pkg")
-    module_build=$build-$pkg
-    rm -rf "$module_build"
-    step "configuring and building $module (log: $log)"
-    cmake -S "$module_src" -B "$module_build" -G Ninja \
-        -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake" \
-        -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
-        -DCMAKE_BUILD_TYPE=Release -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF \
-        >>"$log" 2>&1 || fail "configure $module"
-    cmake --build "$module_build" --parallel "$jobs" >>"$log" 2>&1 || fail "build $module"
-    cmake --install "$module_build" >>"$log" 2>&1 || fail "install $module"
-    [ -f "$prefix/bin/Qt6$module.dll" ] || fail "install lacks Qt6$module.dll"
-done
 echo "$fingerprint" >"$stamp"
 step "done"
 echo "$prefix"

@@ -32,9 +32,22 @@ rm -rf "$build/package"
 mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
 
 cp "$build/src/lumicue.exe" "$build/tools/lumicue-script/lumicue-script.exe" "$stage/"
-cp "$qt/bin/Qt6Core.dll" "$qt/bin/Qt6Gui.dll" "$qt/bin/Qt6Widgets.dll" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
+# The Qt DLLs the programs and plugins import, and those they import in turn (the overlay's
+# Network, WebSockets and HttpServer come with the program that was built with them).
+imports() { find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-objdump -p |
+    sed -n 's/^\s*DLL Name: \(Qt6.*\.dll\)$/\1/Ip' | sort -u; }
+while :; do
+    added=0
+    for dll in $(imports); do
+        if [ ! -f "$stage/$dll" ] && [ -f "$qt/bin/$dll" ]; then
+            cp "$qt/bin/$dll" "$stage/"
+            added=1
+        fi
+    done
+    [ $added -eq 1 ] || break
+done
 # The C++ runtime as DLLs, shared by the programs and Qt.
 gcc_dir=$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")
 cp "$gcc_dir/libstdc++-6.dll" "$gcc_dir/libgcc_s_seh-1.dll" \

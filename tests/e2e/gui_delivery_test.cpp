@@ -105,8 +105,9 @@ protected:
         FormMain->SelectRow(0);
         ui().Btn_One->click();
         waitSendsDone();
-        if (onScreen())
+        if (onScreen()) {
             EXPECT_EQ(mainWindowState(), "normal") << "main window after a send";
+        }
     }
 
     void closeTargetBehindBystander(Target& bystander);
@@ -265,8 +266,9 @@ TEST_F(GuiDelivery, OneTouchDeliversIntoGtkAndXtermTargets) {
         ASSERT_TRUE(ui().Btn_One->isEnabled());
         ui().Btn_One->click();
         waitSendsDone();
-        if (onScreen())
+        if (onScreen()) {
             EXPECT_EQ(mainWindowState(), "normal");
+        }
         const std::vector<std::string> expected = {program.prefix + "♪① " + kLine,
                                                    program.prefix + "♪② café"};
         EXPECT_EQ(waitRecorded(target, expected.size()), expected);

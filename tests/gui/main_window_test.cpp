@@ -115,10 +115,11 @@ TEST_F(MainWindowTest, ControlsExistWithCaptionsAndStartStates) {
             EXPECT_EQ(box->isChecked(), c.check == Check::On);
         }
         const QString access = QString::fromUtf8(c.access ? c.access : c.caption);
-        if (!access.isEmpty())
+        if (!access.isEmpty()) {
             EXPECT_EQ(accessibleName(w), access);
-        else
+        } else {
             EXPECT_FALSE(accessibleName(w).isEmpty()) << "no accessible name";
+        }
     }
     // The labels of the labelled edits.
     const std::pair<const char*, const char*> labels[] = {{"LECopyLabel", "コピーした文字列"},
@@ -171,8 +172,9 @@ TEST_F(MainWindowTest, PopupMenuItemsInOrder) {
         const auto& [name, caption] = items[i];
         EXPECT_EQ(actions[i]->objectName(), QString::fromLatin1(name));
         EXPECT_EQ(actions[i]->isSeparator(), caption == nullptr) << name;
-        if (caption)
+        if (caption) {
             EXPECT_EQ(actions[i]->text(), QString::fromUtf8(caption)) << name;
+        }
     }
     EXPECT_EQ(ui().ListView1->contextMenuPolicy(), Qt::CustomContextMenu);
 }

@@ -425,8 +425,9 @@ TEST_F(PlaybackTest, StartWhilePlayingMovesPlaybackToTheChosenRow) {
         main().SelectRow(c.select);
         main().ButtonStartClick();
         tick();
-        if (c.select == 3)
+        if (c.select == 3) {
             EXPECT_EQ(clock(), "00:30.10") << c.what; // the clock jumped to the row's time
+        }
         tick();
         tick();
         sends.settle();

@@ -392,7 +392,8 @@ TEST_F(SettingsTest, TheDefaultWindowShowsAtLeastTenRowsOfTheList) {
     start();
     main().show();
     main().ShowSendingView();
-    main().cueList().resetRows(std::vector<CueRow>(40, CueRow{{}, {}, {}, QStringLiteral("x")}));
+    main().cueList().resetRows(
+        std::vector<CueRow>(40, CueRow{{}, {}, {}, QStringLiteral("x"), {}, {}}));
     QCoreApplication::processEvents();
     const int rowHeight = ui().ListView1->verticalHeader()->defaultSectionSize();
     const int shown = ui().ListView1->viewport()->height() / rowHeight;

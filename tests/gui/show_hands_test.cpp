@@ -72,8 +72,9 @@ protected:
         }
         const int marks = missedMarks();
         EXPECT_EQ(main().Show.missedLines(), marks);
-        if (!droppedAllowed)
+        if (!droppedAllowed) {
             EXPECT_EQ(int(box.comments.size()) + marks, main().cueList().size());
+        }
     }
 
     std::int64_t songStart = 0;

@@ -244,8 +244,9 @@ TEST_F(InjectionTest, FocusLostMidSendIsRecoveredOrTheSendStops) {
             EXPECT_TRUE(key.window == kTarget || key.release) << int(key.virtualKey);
         const bool pasted = std::string(c.keys).find("86v") != std::string::npos;
         const int recovery = pasted ? kPastedRecoveryMs : kFocusRecoveryMs;
-        if (!result.delivered() && c.what != Case::Closed)
+        if (!result.delivered() && c.what != Case::Closed) {
             EXPECT_GE(local.monotonicMs() - t0, recovery) << "gave up too soon";
+        }
         EXPECT_LE(local.monotonicMs() - t0, 1400 + recovery + kFocusRetryMs);
     }
 }
@@ -384,8 +385,9 @@ TEST_F(InjectionTest, DeliveredOnlyWhenThePasteWasReadAfterTheChord) {
         EXPECT_EQ(result.reason, c.reason ? QString::fromUtf8(c.reason) : QString());
         EXPECT_EQ(result.leftTextBehind(), c.reason != nullptr);
         EXPECT_EQ(keyTimeline(local, t0), c.keys);
-        if (c.reason)
+        if (c.reason) {
             EXPECT_GE(local.monotonicMs() - t0, 600 + kPasteReadTimeoutMs) << "gave up early";
+        }
     }
 }
 

@@ -9,9 +9,9 @@
 #include "platform/fake/fake_platform.h"
 #include "support/target_box.h"
 
-#include <gtest/gtest.h>
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <map>
 #include <random>
 

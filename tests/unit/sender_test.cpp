@@ -202,8 +202,9 @@ TEST_F(SenderTest, NoLineIsPastedWhileAPasteIsOwed) {
         EXPECT_EQ(sender.stopped(), owed);
         EXPECT_EQ(sender.outputOn(), !owed);
         EXPECT_EQ(show.alarm().isEmpty(), !owed);
-        if (c.countKnown)
+        if (c.countKnown) {
             EXPECT_EQ(sender.clipboardInUse(), owed) << "the owed text keeps the clipboard";
+        }
         if (owed) {
             // The performer cleared the box and switched output on: lines go out again.
             sender.setOutputOn(true);

@@ -4,12 +4,11 @@
 
 #include "platform/wayland/wayland_platform.h"
 
-#include "lumicue_version.h"
 #include "platform/paste_chord.h"
+#include "platform/posix_platform.h"
 #include "platform/wayland/clipboard_reads.h"
 #include "platform/wayland/descriptor_io.h"
 #include "platform/wayland/wayland_keymap.h"
-#include "platform/x11/program_path.h"
 #include "platform/x11/x11_text.h"
 
 #include "fake-input-client-protocol.h"
@@ -23,7 +22,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <deque>
@@ -33,7 +31,6 @@
 #include <map>
 #include <mutex>
 #include <poll.h>
-#include <pwd.h>
 #include <set>
 #include <sys/eventfd.h>
 #include <sys/mman.h>
@@ -52,7 +49,7 @@ constexpr auto ignore = [](auto...) {};
 constexpr std::uint32_t plasmaActive = ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE;
 constexpr std::uint32_t plasmaMinimized = ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_MINIMIZED;
 
-class WaylandPlatform : public Platform {
+class WaylandPlatform : public PosixPlatform {
 public:
     WaylandPlatform() = default;
     WaylandPlatform(const WaylandPlatform&) = delete;
@@ -366,26 +363,8 @@ public:
         });
     }
 
-    void sleep(int milliseconds) override {
-        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
-    }
-    std::int64_t monotonicMs() override {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-    std::u16string userName() override {
-        if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
-            return fromUtf8(pw->pw_name);
-        return {};
-    }
     std::u16string backendName() override {
         return u"Wayland (" + fromUtf8(wayland::routeName(route_)) + u")";
-    }
-    std::u16string programPath() override { return programPath_; }
-    VersionInfo versionInfo() override {
-        return {fromUtf8(LUMICUE_PRODUCT_NAME), fromUtf8(LUMICUE_FILE_VERSION),
-                fromUtf8(LUMICUE_LEGAL_COPYRIGHT)};
     }
 
 private:
@@ -721,7 +700,6 @@ private:
         void operator()(xkb_state* s) const { xkb_state_unref(s); }
     };
 
-    const std::u16string programPath_ = fromUtf8(x11::readProgramPath());
     wayland::Route route_;
     std::vector<Global> globals_;
     wl_display* display_ = nullptr;
