@@ -38,7 +38,8 @@ using namespace lumicue;
 namespace {
 
 constexpr std::int64_t kFirstMs = 1'000; // row 0 only starts playback
-// The first send of a show took up to 2.5 s here (see BENCHMARKS.md): row 1 comes well after.
+// Row 0 warms the target up (its first clipboard read, the window manager's first activation);
+// only rows 1.. are measured, so row 1 comes well after it.
 constexpr std::int64_t kWarmUpMs = 4'000;
 constexpr std::int64_t kGapMs = 1'500;
 
