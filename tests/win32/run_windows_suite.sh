@@ -144,6 +144,22 @@ else
         fail "the place did not survive the second close: $(cat "$ini")"
 fi
 
+# 4b. One program per desktop: a second start hands its file to the first over the local
+#     socket (Qt Network in the zip) and ends, without a message box.
+echo "== zip: a second start hands its file over [${SECONDS}s]"
+(cd "$app_dir" && timeout 120 wine "$app" >/dev/null 2>&1) &
+first_pid=$!
+if timeout 90 wine "$tool" "ルミキュー" 60000 --keep >"$work/tool.out" 2>&1; then
+    printf '\xef\xbb\xbfhand-over line\r\n' >"$work/handed.txt"
+    (cd "$app_dir" && timeout 60 wine "$app" "$(winepath -w "$work/handed.txt")" >/dev/null 2>&1)
+    rc=$?
+    [ $rc -eq 0 ] || fail "a second lumicue.exe did not hand its file to the first (exit $rc)"
+else
+    fail "the first lumicue.exe showed no window: $(cat "$work/tool.out")"
+fi
+timeout 120 wine "$tool" "ルミキュー" 60000 >"$work/tool.out" 2>&1 || fail "closing the first lumicue.exe: $(cat "$work/tool.out")"
+wait "$first_pid"
+
 # 5. Start-up to first paint beside a bare Qt window (only when asked: it is a measurement).
 if [ "${LUMICUE_WINE_BENCH:-0}" -gt 0 ]; then
     bare_dir=$work/bare

@@ -3,6 +3,7 @@
 // WM_CLOSE (the close button's message).
 //
 // Usage: window_tool <title prefix> <timeout ms> [screenshot.bmp] [caption places file]
+//        window_tool <title prefix> <timeout ms> --keep   (waits for the window, leaves it open)
 // Prints "place LEFT TOP RIGHT BOTTOM" and "caption I cells=N distinct=D"; exit 0 when the
 // window was found, the captions passed and the window closed; 1 otherwise.
 #ifndef NOMINMAX
@@ -19,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cwchar>
 #include <string>
 #include <vector>
 
@@ -153,6 +155,8 @@ int main() {
         std::printf("no window\n");
         return 1;
     }
+    if (argc >= 4 && std::wcscmp(argv[3], L"--keep") == 0)
+        return 0;
     SetForegroundWindow(window);
     Sleep(1500); // its first paints and the font loading
     RECT r;
