@@ -98,41 +98,32 @@ fi
 
 : >"$log"
 
-# 1. Sources: the packages that match the host Qt, from the same Debian suite.
-ensure_deb_src() {
-    apt-get indextargets --format '$(TARGET_OF)' 2>/dev/null | grep -qx deb-src && return 0
-    local suite signed_by
+# 1. Sources: the qtbase that matches the host Qt, from the same Debian suite.
+src=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-$qt_version*" 2>/dev/null | head -n1 || true)
+if [ -z "$src" ] || [ ! -f "$src/.lumicue-unpacked" ]; then
     suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-    step "adding a deb-src line for $suite"
-    # Same Signed-By as the suite's deb line, or apt refuses the pair.
-    signed_by=$(sed -n 's/^Signed-By: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)
-    {
-        echo "Types: deb-src"
-        echo "URIs: http://deb.debian.org/debian"
-        echo "Suites: $suite"
-        echo "Components: main"
-        [ -n "$signed_by" ] && echo "Signed-By: $signed_by"
-    } | $sudo_cmd tee /etc/apt/sources.list.d/lumicue-qt-src.sources >/dev/null
-    $sudo_cmd apt-get update >>"$log" 2>&1 || fail "apt-get update"
-}
-# Prints the unpacked source folder of a Debian source package, fetching it once.
-source_of() {
-    local pkg=$1 dir
-    dir=$(find "$src_root" -maxdepth 1 -type d -name "$pkg-$qt_version*" 2>/dev/null | head -n1 || true)
-    if [ -z "$dir" ] || [ ! -f "$dir/.lumicue-unpacked" ]; then
-        ensure_deb_src
-        [ -n "$dir" ] && rm -rf "$dir"
-        mkdir -p "$src_root"
-        step "fetching $pkg sources into $src_root"
-        (cd "$src_root" && apt-get source -q "$pkg=$qt_version*") >>"$log" 2>&1 ||
-            (cd "$src_root" && apt-get source -q "$pkg") >>"$log" 2>&1 || fail "apt-get source $pkg"
-        dir=$(find "$src_root" -maxdepth 1 -type d -name "$pkg-$qt_version*" | head -n1)
-        [ -n "$dir" ] || fail "no $pkg-$qt_version source folder after apt-get source"
-        touch "$dir/.lumicue-unpacked"
+    if ! apt-get indextargets --format '$(TARGET_OF)' 2>/dev/null | grep -qx deb-src; then
+        step "adding a deb-src line for $suite"
+        # Same Signed-By as the suite's deb line, or apt refuses the pair.
+        signed_by=$(sed -n 's/^Signed-By: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)
+        {
+            echo "Types: deb-src"
+            echo "URIs: http://deb.debian.org/debian"
+            echo "Suites: $suite"
+            echo "Components: main"
+            [ -n "$signed_by" ] && echo "Signed-By: $signed_by"
+        } | $sudo_cmd tee /etc/apt/sources.list.d/lumicue-qt-src.sources >/dev/null
+        $sudo_cmd apt-get update >>"$log" 2>&1 || fail "apt-get update"
     fi
-    echo "$dir"
-}
-src=$(source_of qt6-base)
+    rm -rf "$src_root"
+    mkdir -p "$src_root"
+    step "fetching qt6-base sources into $src_root"
+    (cd "$src_root" && apt-get source -q "qt6-base=$qt_version*") >>"$log" 2>&1 ||
+        (cd "$src_root" && apt-get source -q qt6-base) >>"$log" 2>&1 || fail "apt-get source qt6-base"
+    src=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)
+    [ -n "$src" ] || fail "no qt6-base-$qt_version source folder after apt-get source"
+    touch "$src/.lumicue-unpacked"
+fi
 
 sed -i "$source_fix" "$src/$source_fix_file"
 
@@ -158,7 +149,6 @@ rm -rf "$prefix"
 cmake --install "$build" >>"$log" 2>&1 || fail "install"
 [ -f "$prefix/bin/Qt6Widgets.dll" ] && [ -f "$prefix/plugins/platforms/qwindows.dll" ] ||
     fail "install lacks Qt6Widgets.dll or qwindows.dll"
-
 echo "$fingerprint" >"$stamp"
 step "done"
 echo "$prefix"

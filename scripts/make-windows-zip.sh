@@ -34,13 +34,15 @@ mkdir -p "$stage/platforms" "$stage/styles" "$stage/translations"
 cp "$build/src/lumicue.exe" "$build/tools/lumicue-script/lumicue-script.exe" "$stage/"
 cp "$qt/plugins/platforms/qwindows.dll" "$stage/platforms/"
 cp "$qt/plugins/styles/qwindowsvistastyle.dll" "$stage/styles/"
-# The Qt DLLs the programs and plugins import, and those they import in turn (the overlay's
-# Network, WebSockets and HttpServer come with the program that was built with them).
-imports() { find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-objdump -p |
-    sed -n 's/^\s*DLL Name: \(Qt6.*\.dll\)$/\1/Ip' | sort -u; }
+# Every DLL the folder's programs and plugins import, one name a line.
+imported_dlls() {
+    find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-objdump -p |
+        sed -n 's/^\s*DLL Name: //p' | sort -u
+}
+# The Qt DLLs they import, and those these import in turn (Network comes with the hand-over).
 while :; do
     added=0
-    for dll in $(imports); do
+    for dll in $(imported_dlls | grep -i '^qt6'); do
         if [ ! -f "$stage/$dll" ] && [ -f "$qt/bin/$dll" ]; then
             cp "$qt/bin/$dll" "$stage/"
             added=1
@@ -62,9 +64,7 @@ cp "$qm" "$stage/translations/"
 find "$stage" -name '*.exe' -o -name '*.dll' | xargs x86_64-w64-mingw32-strip --strip-unneeded
 
 # Every DLL a program or plugin imports is in the folder or part of Windows.
-missing=$(find "$stage" -name '*.exe' -o -name '*.dll' | while read -r f; do
-    x86_64-w64-mingw32-objdump -p "$f" | sed -n 's/^\s*DLL Name: //p'
-done | sort -u | while read -r dll; do
+missing=$(imported_dlls | while read -r dll; do
     case "${dll,,}" in
     qt6* | libstdc++* | libgcc* | libwinpthread*) [ -f "$stage/$dll" ] || echo "$dll" ;;
     esac

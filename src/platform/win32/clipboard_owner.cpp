@@ -56,6 +56,8 @@ HGLOBAL renderText(const std::u16string& text) {
 
 struct ClipboardOwner::State {
     HWND window = nullptr;
+    // Why the window could not be made; written before the constructor goes on.
+    DWORD createError = 0;
     std::thread thread;
 
     std::mutex mutex;
@@ -145,6 +147,8 @@ struct ClipboardOwner::State {
                            ? CreateWindowExW(0, kWindowClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE,
                                              nullptr, GetModuleHandleW(nullptr), this)
                            : nullptr;
+        if (!created)
+            createError = GetLastError();
         ready.set_value(created);
         if (!created)
             return;
@@ -183,7 +187,7 @@ ClipboardOwner::~ClipboardOwner() {
 
 std::optional<std::u16string> ClipboardOwner::setText(const std::u16string& text) {
     if (!state_->window)
-        return u"クリップボードを開けません: the clipboard window could not be created";
+        return failure(u"クリップボードを開けません", state_->createError);
     SetTextRequest request{&text, std::nullopt};
     SendMessageW(state_->window, kSetTextMessage, 0, reinterpret_cast<LPARAM>(&request));
     return request.error;
