@@ -2,9 +2,11 @@
 # Cross-builds the Qt that the Windows build of Lumicue links against: Debian's own qtbase
 # sources, configured for win32-g++ with the posix-thread MinGW-w64 compilers and the host
 # Qt tools from /usr. Only what Lumicue uses is built (Core, Gui, Widgets, Network for the
-# single-instance hand-over, Test, the Windows platform plugin), so it fits a CI run.
+# single-instance hand-over, Test, the Windows platform plugin; no OpenGL, no TLS), so it fits
+# a CI run.
 #
 # Usage: scripts/build-qt-mingw.sh            # prints the install prefix last
+#        scripts/build-qt-mingw.sh --check    # exit 0 when that Qt is built already
 # Environment: LUMICUE_CACHE (default ~/.cache/lumicue), LUMICUE_QT_JOBS (default nproc).
 #
 # Safe to run again at any time: a finished install is marked by a stamp and the script does
@@ -28,7 +30,8 @@ cmp -s "$repo/cmake/mingw-w64-x86_64-qt.cmake" "$toolchain" 2>/dev/null ||
     cp "$repo/cmake/mingw-w64-x86_64-qt.cmake" "$toolchain"
 
 # Off: what Lumicue does not use (tabletevent: the Debian source lacks the wintab header).
-off=(sql dbus printsupport concurrent xml vulkan tabletevent testlib_selfcover
+# OpenGL goes too: the windows paint through the raster engine.
+off=(sql dbus printsupport concurrent xml vulkan opengl ssl tabletevent testlib_selfcover
     direct2d freetype jpeg gif textodfwriter textmarkdownreader textmarkdownwriter
     graphicsview mdiarea calendarwidget datetimeedit dial lcdnumber undoview colordialog
     fontdialog wizard syntaxhighlighter keysequenceedit columnview errormessage splashscreen
@@ -44,7 +47,7 @@ args=(
     -DBUILD_SHARED_LIBS=ON
     -DCMAKE_INSTALL_PREFIX="$prefix"
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
-    -DINPUT_opengl=dynamic
+    -DINPUT_opengl=no
     -DFEATURE_gui=ON -DFEATURE_widgets=ON -DFEATURE_testlib=ON
     -DFEATURE_fontconfig=OFF -DFEATURE_icu=OFF
     -DFEATURE_openssl=OFF -DFEATURE_zstd=OFF -DFEATURE_glib=OFF
@@ -65,6 +68,7 @@ if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$fingerprint" ]; then
     echo "$prefix"
     exit 0
 fi
+[ "${1:-}" = --check ] && exit 1
 
 exec 9>"$cache/qt-build-mingw.lock"
 if ! flock -n 9; then

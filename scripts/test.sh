@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds Lumicue and runs every test: unit, GUI (offscreen), end-to-end (Xvfb + window managers
-# and terminals, Wayland compositors, Chromium), Win32 backend (MinGW + Wine), the unit and GUI
-# suites again under ASan/UBSan, the fuzzers, the Debian package (built, linted, installed,
-# started, removed) and the whole Windows build under Wine (its Qt is cross-built once into
-# ~/.cache/lumicue: about half an hour). Each phase prints its time; a table closes the run.
+# and terminals, Wayland compositors, Chromium), Win32 backend (MinGW + Wine), all of them in one
+# build with ASan/UBSan; then the fuzzers, the Debian package (built, linted, installed, started,
+# removed) and the whole Windows build under Wine (its Qt is cross-built once into
+# ~/.cache/lumicue: about half an hour, started in the background at the lowest priority so that
+# it uses what the Linux phases leave idle). Each phase prints its time; a table closes the run.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 repo=$PWD
@@ -41,29 +42,30 @@ if command -v ccache >/dev/null; then
     export CCACHE_BASEDIR=$repo CCACHE_NOHASHDIR=1
 fi
 
-phase_start "build"
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=Debug "${launcher[@]}"
-cmake --build build -j "$jobs"
-phase_end
+# The Windows Qt, when this machine has none yet: started now, it builds while the phases below
+# wait on downloads, servers and single-threaded fuzzers; the Windows phase waits for it.
+qt_pid=
+if ! scripts/build-qt-mingw.sh --check >/dev/null 2>&1; then
+    qt_log=$(mktemp "${TMPDIR:-/tmp}/lumicue-qt-build.XXXXXX")
+    echo "=== Windows Qt: building in the background (log: $qt_log)"
+    nice -n 19 scripts/build-qt-mingw.sh >"$qt_log" 2>&1 &
+    qt_pid=$!
+fi
 
-phase_start "ctest"
-ctest --test-dir build --output-on-failure -j "$jobs"
-phase_end
-
-# The unit and GUI suites again under ASan/UBSan. Kept lean for CI: no benchmarks, -O1, and
-# only the test programs are built.
-phase_start "ASan/UBSan unit and GUI"
+# One build runs every suite, with ASan/UBSan (-O1 keeps the sanitized suites quick). A leak,
+# an invalid access or undefined behaviour in any test process fails that test.
+phase_start "build (ASan/UBSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
-    -DLUMICUE_SANITIZE=ON -DLUMICUE_BUILD_BENCH=OFF "${launcher[@]}"
-mapfile -t asan_tests < <(ninja -C build-asan -t targets all |
-    sed -nE 's#^tests/((unit|gui)_[A-Za-z0-9_]*_test): .*#\1#p')
-cmake --build build-asan -j "$jobs" --target "${asan_tests[@]}"
-for t in "${asan_tests[@]}"; do
-    echo "== $t (ASan/UBSan)"
-    QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-        UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-        "build-asan/tests/$t" --gtest_brief=1
-done
+    -DLUMICUE_SANITIZE=ON "${launcher[@]}"
+cmake --build build-asan -j "$jobs"
+phase_end
+
+# win32_backend_wine is left to the Windows phase, which runs the same backend test under Wine.
+phase_start "ctest (ASan/UBSan)"
+ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+    LSAN_OPTIONS=suppressions=$repo/tests/support/lsan.supp \
+    UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    ctest --test-dir build-asan --output-on-failure -j "$jobs" -E '^win32_backend_wine$'
 phase_end
 
 # Every fuzzer for about 10 s from its seeds (clang, libFuzzer with ASan/UBSan).
@@ -87,6 +89,10 @@ phase_end
 
 # The Windows build: Qt cross-built once (cached), the program, its zip and its tests under Wine.
 phase_start "Windows build under Wine"
+if [ -n "$qt_pid" ]; then
+    # A failed background build is reported here; the suite's own call then resumes it.
+    wait "$qt_pid" || { echo "=== background Windows Qt build failed:"; tail -n 20 "$qt_log"; }
+fi
 rc=0
 tests/win32/run_windows_suite.sh build-mingw || rc=$?
 if [ $rc -eq 77 ]; then

@@ -200,8 +200,10 @@ public:
         }
         if (wakeFd_ >= 0)
             close(wakeFd_);
-        if (display_)
-            wl_display_disconnect(display_); // the compositor drops every object with it
+        if (display_) {
+            releaseProxies();
+            wl_display_disconnect(display_);
+        }
     }
 
     std::vector<TopLevelWindow> enumerateWindows() override {
@@ -676,6 +678,39 @@ private:
     void dropOffer(zwlr_data_control_offer_v1* offer) {
         if (offer && offers_.erase(offer))
             zwlr_data_control_offer_v1_destroy(offer);
+    }
+
+    // The compositor drops every object with the connection, but the client library frees a
+    // proxy only when it is destroyed; the thread has stopped, so this is the only user.
+    void releaseProxies() {
+        for (auto* offer : offers_)
+            zwlr_data_control_offer_v1_destroy(offer);
+        offers_.clear();
+        for (const auto& [source, text] : sources_)
+            zwlr_data_control_source_v1_destroy(source);
+        sources_.clear();
+        for (const auto& [id, w] : windows_) {
+            if (w->toplevel)
+                zwlr_foreign_toplevel_handle_v1_destroy(w->toplevel);
+            if (w->plasma)
+                org_kde_plasma_window_destroy(w->plasma);
+        }
+        windows_.clear();
+        release(virtualKeyboard_, zwp_virtual_keyboard_v1_destroy);
+        release(keyboardManager_, zwp_virtual_keyboard_manager_v1_destroy);
+        release(fakeInput_, org_kde_kwin_fake_input_destroy);
+        release(plasmaManager_, org_kde_plasma_window_management_destroy);
+        release(toplevelManager_, zwlr_foreign_toplevel_manager_v1_destroy);
+        release(dataDevice_, zwlr_data_control_device_v1_destroy);
+        release(dataControl_, zwlr_data_control_manager_v1_destroy);
+        release(keyboard_, wl_keyboard_destroy);
+        release(seat_, wl_seat_destroy);
+        release(registry_, wl_registry_destroy);
+    }
+    template <typename T> static void release(T*& proxy, void (*destroy)(T*)) {
+        if (proxy)
+            destroy(proxy);
+        proxy = nullptr;
     }
 
     void serve(zwlr_data_control_source_v1* source, int fd) {
