@@ -23,6 +23,7 @@ phase_end() {
 }
 print_times() {
     local status=$?
+    [ -n "${qt_pid:-}" ] && kill -- "-$qt_pid" 2>/dev/null
     echo "=== phase times"
     [ ${#phase_times[@]} -gt 0 ] && printf '%s\n' "${phase_times[@]}"
     [ $status -ne 0 ] && echo "(stopped in: $phase_name)"
@@ -48,7 +49,9 @@ qt_pid=
 if ! scripts/build-qt-mingw.sh --check >/dev/null 2>&1; then
     qt_log=$(mktemp "${TMPDIR:-/tmp}/lumicue-qt-build.XXXXXX")
     echo "=== Windows Qt: building in the background (log: $qt_log)"
-    nice -n 19 scripts/build-qt-mingw.sh >"$qt_log" 2>&1 &
+    # Its own session, so a run that stops early takes the whole build down with it (the next
+    # run resumes it).
+    setsid nice -n 19 scripts/build-qt-mingw.sh >"$qt_log" 2>&1 &
     qt_pid=$!
 fi
 
@@ -92,6 +95,7 @@ phase_start "Windows build under Wine"
 if [ -n "$qt_pid" ]; then
     # A failed background build is reported here; the suite's own call then resumes it.
     wait "$qt_pid" || { echo "=== background Windows Qt build failed:"; tail -n 20 "$qt_log"; }
+    qt_pid=
 fi
 rc=0
 tests/win32/run_windows_suite.sh build-mingw || rc=$?
