@@ -23,7 +23,7 @@ phase_end() {
 }
 print_times() {
     local status=$?
-    [ -n "${qt_pid:-}" ] && kill -- "-$qt_pid" 2>/dev/null
+    [ -n "${qt_pid:-}" ] && { kill -- "-$qt_pid" 2>/dev/null || true; }
     echo "=== phase times"
     [ ${#phase_times[@]} -gt 0 ] && printf '%s\n' "${phase_times[@]}"
     [ $status -ne 0 ] && echo "(stopped in: $phase_name)"
