@@ -49,10 +49,13 @@ qt_pid=
 if ! scripts/build-qt-mingw.sh --check >/dev/null 2>&1; then
     qt_log=$(mktemp "${TMPDIR:-/tmp}/lumicue-qt-build.XXXXXX")
     echo "=== Windows Qt: building in the background (log: $qt_log)"
-    # Its own session, so a run that stops early takes the whole build down with it (the next
-    # run resumes it).
-    setsid nice -n 19 scripts/build-qt-mingw.sh >"$qt_log" 2>&1 &
+    # Its own process group, so a run that stops early takes the whole build down with it (the
+    # next run resumes it). Not its own session: the kernel shares the CPU between sessions
+    # evenly, whatever their nice value.
+    set -m
+    nice -n 19 scripts/build-qt-mingw.sh >"$qt_log" 2>&1 &
     qt_pid=$!
+    set +m
 fi
 
 # One build runs every suite, with ASan/UBSan (-O1 keeps the sanitized suites quick). A leak,
