@@ -2,8 +2,8 @@
 # Cross-builds the Qt that the Windows build of Lumicue links against: Debian's own qtbase
 # sources, configured for win32-g++ with the posix-thread MinGW-w64 compilers and the host
 # Qt tools from /usr. Only what Lumicue uses is built (Core, Gui, Widgets, Network for the
-# single-instance hand-over, Test, the Windows platform plugin; no OpenGL, no TLS), so it fits
-# a CI run.
+# single-instance hand-over, Test, the Windows platform plugin; no OpenGL), at -O2 as Debian
+# builds its own Qt, so it fits a CI run.
 #
 # Usage: scripts/build-qt-mingw.sh            # prints the install prefix last
 #        scripts/build-qt-mingw.sh --check    # exit 0 when that Qt is built already
@@ -31,7 +31,7 @@ cmp -s "$repo/cmake/mingw-w64-x86_64-qt.cmake" "$toolchain" 2>/dev/null ||
 
 # Off: what Lumicue does not use (tabletevent: the Debian source lacks the wintab header).
 # OpenGL goes too: the windows paint through the raster engine.
-off=(sql dbus printsupport concurrent xml vulkan opengl ssl tabletevent testlib_selfcover
+off=(sql dbus printsupport concurrent xml vulkan opengl tabletevent testlib_selfcover
     direct2d freetype jpeg gif textodfwriter textmarkdownreader textmarkdownwriter
     graphicsview mdiarea calendarwidget datetimeedit dial lcdnumber undoview colordialog
     fontdialog wizard syntaxhighlighter keysequenceedit columnview errormessage splashscreen
@@ -44,6 +44,8 @@ args=(
     -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
     -DQT_QMAKE_TARGET_MKSPEC=win32-g++
     -DCMAKE_BUILD_TYPE=Release
+    -DQT_USE_DEFAULT_CMAKE_OPTIMIZATION_FLAGS=ON
+    "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG"
     -DBUILD_SHARED_LIBS=ON
     -DCMAKE_INSTALL_PREFIX="$prefix"
     -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF

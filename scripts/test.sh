@@ -58,10 +58,11 @@ if ! scripts/build-qt-mingw.sh --check >/dev/null 2>&1; then
     set +m
 fi
 
-# One build runs every suite, with ASan/UBSan (-O1 keeps the sanitized suites quick). A leak,
-# an invalid access or undefined behaviour in any test process fails that test.
+# One build runs every suite, with ASan/UBSan (-O1 keeps the sanitized suites quick; -g1 keeps
+# file and line in their reports at a fraction of full debug information's cost). A leak, an
+# invalid access or undefined behaviour in any test process fails that test.
 phase_start "build (ASan/UBSan)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 \
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS=-O1 -DCMAKE_CXX_FLAGS_DEBUG=-g1 \
     -DLUMICUE_SANITIZE=ON "${launcher[@]}"
 cmake --build build-asan -j "$jobs"
 phase_end
