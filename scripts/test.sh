@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds Lumicue and runs every test: unit, GUI (offscreen), end-to-end (Xvfb + window managers
-# and terminals, Wayland compositors, Chromium), Win32 backend (MinGW + Wine), all of them in one
-# build with ASan/UBSan; then the fuzzers, the Debian package (built, linted, installed, started,
+# and terminals, Wayland compositors, Chromium, Firefox), all of them in one build with
+# ASan/UBSan; then the fuzzers, the Debian package (built, linted, installed, started,
 # removed) and the whole Windows build under Wine (its Qt is cross-built once into
 # ~/.cache/lumicue: about half an hour, started in the background at the lowest priority so that
 # it uses what the Linux phases leave idle). Each phase prints its time; a table closes the run.
@@ -44,7 +44,7 @@ if command -v ccache >/dev/null; then
 fi
 
 # The Windows Qt, when this machine has none yet: started now, it builds while the phases below
-# wait on downloads, servers and single-threaded fuzzers; the Windows phase waits for it.
+# wait on servers, browsers and single-threaded fuzzers; the Windows phase waits for it.
 qt_pid=
 if ! scripts/build-qt-mingw.sh --check >/dev/null 2>&1; then
     qt_log=$(mktemp "${TMPDIR:-/tmp}/lumicue-qt-build.XXXXXX")
