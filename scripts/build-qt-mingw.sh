@@ -7,11 +7,14 @@
 #
 # Usage: scripts/build-qt-mingw.sh            # prints the install prefix last
 #        scripts/build-qt-mingw.sh --check    # exit 0 when that Qt is built already
+# Exit 3: the compile failed (see fail below).
 # Environment: LUMICUE_CACHE (default ~/.cache/lumicue), LUMICUE_QT_JOBS (default nproc).
 #
 # Safe to run again at any time: a finished install is marked by a stamp and the script does
-# nothing more; an interrupted build continues in its build folder; a build folder whose
-# configure step failed is thrown away and configured afresh.
+# nothing more; an interrupted build continues in its build folder. A build folder made with
+# other options, or whose configure or build failed, is thrown away and built afresh from
+# freshly unpacked sources: a folder configured again in place over an older recipe's build
+# and source fixes once failed to compile the Windows plugin, and every run after it the same way.
 set -euo pipefail
 
 qt_version=6.4.2
@@ -63,7 +66,9 @@ for f in "${bundled[@]}"; do args+=("-DFEATURE_system_$f=OFF"); done
 source_fix='s/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/'
 source_fix_file=src/plugins/platforms/windows/qwindowsintegration.cpp
 # A change to the configure or the toolchain must rebuild: the stamp records this fingerprint.
-fingerprint=$( (echo "$qt_version"; printf '%s\n' "${args[@]}" "$source_fix"; cat "$toolchain") |
+# Raise recipe to force a build from scratch when neither changes (a cache left broken).
+recipe=2
+fingerprint=$( (echo "$qt_version recipe $recipe"; printf '%s\n' "${args[@]}" "$source_fix"; cat "$toolchain") |
     sha256sum | cut -c1-16)
 
 if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$fingerprint" ]; then
@@ -83,10 +88,15 @@ if ! flock -n 9; then
 fi
 
 step() { echo "build-qt-mingw: $*" >&2; }
+# Exit 1, or 3 when the compile itself failed (the build folder is then cleared: trying again
+# means a build from scratch).
 fail() {
-    echo "build-qt-mingw: FAILED: $1 (log: $log); last lines:" >&2
-    tail -n 40 "$log" >&2 || true
-    exit 1
+    echo "build-qt-mingw: FAILED: $1 (log: $log); first errors:" >&2
+    # With parallel jobs the error sits far above the log's end, among other jobs' warnings.
+    grep -m 20 -E '^FAILED: |error:|CMake Error' "$log" >&2 || true
+    echo "build-qt-mingw: last lines:" >&2
+    tail -n 15 "$log" >&2 || true
+    exit "${2:-1}"
 }
 sudo_cmd=""
 [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
@@ -104,9 +114,14 @@ fi
 
 : >"$log"
 
-# 1. Sources: the qtbase that matches the host Qt, from the same Debian suite.
-src=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-$qt_version*" 2>/dev/null | head -n1 || true)
-if [ -z "$src" ] || [ ! -f "$src/.lumicue-unpacked" ]; then
+# 1. Sources: the qtbase that matches the host Qt, from the same Debian suite. Downloaded once;
+#    unpacked afresh for every new build folder, so no fix of an older recipe stays in them.
+fresh=1
+[ -f "$build/.lumicue-configured" ] && [ "$(cat "$build/.lumicue-configured")" = "$fingerprint" ] &&
+    fresh=0
+find_dsc() { find "$src_root" -maxdepth 1 -name "qt6-base_$qt_version*.dsc" 2>/dev/null | head -n1 || true; }
+dsc=$(find_dsc)
+if [ -z "$dsc" ] || [ ! -f "$src_root/.lumicue-downloaded" ]; then
     suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
     if ! apt-get indextargets --format '$(TARGET_OF)' 2>/dev/null | grep -qx deb-src; then
         step "adding a deb-src line for $suite"
@@ -124,24 +139,29 @@ if [ -z "$src" ] || [ ! -f "$src/.lumicue-unpacked" ]; then
     rm -rf "$src_root"
     mkdir -p "$src_root"
     step "fetching qt6-base sources into $src_root"
-    (cd "$src_root" && apt-get source -q "qt6-base=$qt_version*") >>"$log" 2>&1 ||
-        (cd "$src_root" && apt-get source -q qt6-base) >>"$log" 2>&1 || fail "apt-get source qt6-base"
-    src=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)
-    [ -n "$src" ] || fail "no qt6-base-$qt_version source folder after apt-get source"
-    touch "$src/.lumicue-unpacked"
+    (cd "$src_root" && apt-get source -q --download-only "qt6-base=$qt_version*") >>"$log" 2>&1 ||
+        (cd "$src_root" && apt-get source -q --download-only qt6-base) >>"$log" 2>&1 ||
+        fail "apt-get source qt6-base"
+    dsc=$(find_dsc)
+    [ -n "$dsc" ] || fail "no qt6-base_$qt_version .dsc after apt-get source"
+    touch "$src_root/.lumicue-downloaded"
+    fresh=1
 fi
+src=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)
+[ -n "$src" ] && [ -f "$src/.lumicue-unpacked" ] || fresh=1
 
-sed -i "$source_fix" "$src/$source_fix_file"
-
-# 2. Configure, unless an earlier configure of the same fingerprint finished. A build folder
-#    with a finished configure of other options is configured again in place (what is built
-#    already and unchanged is kept); any other leftover is thrown away.
-if [ ! -f "$build/.lumicue-configured" ] || [ "$(cat "$build/.lumicue-configured")" != "$fingerprint" ]; then
-    rm -rf "$prefix"
-    if [ ! -f "$build/.lumicue-configured" ]; then
-        rm -rf "$build"
-    fi
-    rm -f "$build/.lumicue-configured"
+# 2. Configure in an empty build folder, unless one configured with this fingerprint is there.
+if [ $fresh -eq 1 ]; then
+    rm -rf "$prefix" "$build"
+    find "$src_root" -mindepth 1 -maxdepth 1 -type d -exec rm -rf {} +
+    step "unpacking $(basename "$dsc")"
+    (cd "$src_root" && dpkg-source -x "$(basename "$dsc")") >>"$log" 2>&1 || fail "dpkg-source -x"
+    src=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)
+    [ -n "$src" ] || fail "no qt6-base-$qt_version source folder after dpkg-source -x"
+    sed -i "$source_fix" "$src/$source_fix_file"
+    grep -q 'QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)' "$src/$source_fix_file" ||
+        fail "the source fix no longer applies to $source_fix_file"
+    touch "$src/.lumicue-unpacked"
     mkdir -p "$build"
     step "configuring (log: $log)"
     cmake -S "$src" -B "$build" "${args[@]}" >>"$log" 2>&1 || fail "configure"
@@ -150,7 +170,12 @@ fi
 
 # 3. Build and install; ninja picks up where an interrupted build stopped.
 step "building with $jobs jobs (log: $log)"
-cmake --build "$build" --parallel "$jobs" >>"$log" 2>&1 || fail "build"
+if ! cmake --build "$build" --parallel "$jobs" >>"$log" 2>&1; then
+    # An interrupted build never gets here (the signal ends the script); a failed one starts
+    # from scratch next time instead of failing on the same leftovers.
+    rm -f "$build/.lumicue-configured"
+    fail "build" 3
+fi
 rm -rf "$prefix"
 cmake --install "$build" >>"$log" 2>&1 || fail "install"
 [ -f "$prefix/bin/Qt6Widgets.dll" ] && [ -f "$prefix/plugins/platforms/qwindows.dll" ] ||

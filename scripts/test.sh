@@ -97,9 +97,16 @@ phase_end
 # The Windows build: Qt cross-built once (cached), the program, its zip and its tests under Wine.
 phase_start "Windows build under Wine"
 if [ -n "$qt_pid" ]; then
-    # A failed background build is reported here; the suite's own call then resumes it.
-    wait "$qt_pid" || { echo "=== background Windows Qt build failed:"; tail -n 20 "$qt_log"; }
+    # A failed download or configure is tried once more by the suite's own call; a failed
+    # compile is not, as that would start the whole Qt build again inside this run.
+    qt_rc=0
+    wait "$qt_pid" || qt_rc=$?
     qt_pid=
+    if [ $qt_rc -ne 0 ]; then
+        echo "=== background Windows Qt build failed (exit $qt_rc):"
+        tail -n 40 "$qt_log"
+        [ $qt_rc -eq 3 ] && exit 1
+    fi
 fi
 rc=0
 tests/win32/run_windows_suite.sh build-mingw || rc=$?
