@@ -106,6 +106,8 @@ if [ -n "$qt_pid" ]; then
         echo "=== background Windows Qt build failed (exit $qt_rc):"
         tail -n 40 "$qt_log"
         [ $qt_rc -eq 3 ] && exit 1
+    else
+        rm -f "$qt_log" # its whole log stays in the cache folder
     fi
 fi
 rc=0

@@ -133,7 +133,7 @@ private:
         if (engine_ == Engine::Firefox)
             return {program_,     "-profile",     (dir_ / "profile").string(),
                     "-no-remote", "--new-window", url.toString(QUrl::FullyEncoded).toStdString()};
-        return {"chromium", "--no-sandbox", "--no-first-run", "--no-default-browser-check",
+        return {program_, "--no-sandbox", "--no-first-run", "--no-default-browser-check",
                 "--disable-gpu", "--disable-extensions", "--disable-background-networking",
                 "--disable-dev-shm-usage", "--disable-features=Translate",
                 // Pages behind another window keep their own pace.
