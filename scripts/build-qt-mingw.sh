@@ -63,7 +63,8 @@ for f in "${bundled[@]}"; do args+=("-DFEATURE_system_$f=OFF"); done
 # Qt 6.4 builds its DirectWrite font database only with Direct2D on, but the Windows platform
 # plugin asks for it without looking: make the plugin look (it keeps the GDI font database,
 # its default).
-source_fix='s/^#if QT_CONFIG(directwrite3)$/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/'
+source_fix_line='^#if QT_CONFIG(directwrite3)$'
+source_fix="s/$source_fix_line/#if QT_CONFIG(directwrite3) \&\& QT_CONFIG(direct2d)/"
 source_fix_file=src/plugins/platforms/windows/qwindowsintegration.cpp
 # A change to the configure or the toolchain must rebuild: the stamp records this fingerprint.
 # Raise recipe to force a build from scratch when neither changes (a cache left broken).
@@ -120,6 +121,7 @@ fresh=1
 [ -f "$build/.lumicue-configured" ] && [ "$(cat "$build/.lumicue-configured")" = "$fingerprint" ] &&
     fresh=0
 find_dsc() { find "$src_root" -maxdepth 1 -name "qt6-base_$qt_version*.dsc" 2>/dev/null | head -n1 || true; }
+find_src() { find "$src_root" -maxdepth 1 -type d -name "qt6-base-$qt_version*" 2>/dev/null | head -n1 || true; }
 dsc=$(find_dsc)
 if [ -z "$dsc" ] || [ ! -f "$src_root/.lumicue-downloaded" ]; then
     suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
@@ -145,9 +147,8 @@ if [ -z "$dsc" ] || [ ! -f "$src_root/.lumicue-downloaded" ]; then
     dsc=$(find_dsc)
     [ -n "$dsc" ] || fail "no qt6-base_$qt_version .dsc after apt-get source"
     touch "$src_root/.lumicue-downloaded"
-    fresh=1
 fi
-src=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)
+src=$(find_src)
 [ -n "$src" ] && [ -f "$src/.lumicue-unpacked" ] || fresh=1
 
 # 2. Configure in an empty build folder, unless one configured with this fingerprint is there.
@@ -156,11 +157,11 @@ if [ $fresh -eq 1 ]; then
     find "$src_root" -mindepth 1 -maxdepth 1 -type d -exec rm -rf {} +
     step "unpacking $(basename "$dsc")"
     (cd "$src_root" && dpkg-source -x "$(basename "$dsc")") >>"$log" 2>&1 || fail "dpkg-source -x"
-    src=$(find "$src_root" -maxdepth 1 -type d -name "qt6-base-$qt_version*" | head -n1)
+    src=$(find_src)
     [ -n "$src" ] || fail "no qt6-base-$qt_version source folder after dpkg-source -x"
-    sed -i "$source_fix" "$src/$source_fix_file"
-    grep -q 'QT_CONFIG(directwrite3) && QT_CONFIG(direct2d)' "$src/$source_fix_file" ||
+    grep -q "$source_fix_line" "$src/$source_fix_file" ||
         fail "the source fix no longer applies to $source_fix_file"
+    sed -i "$source_fix" "$src/$source_fix_file"
     touch "$src/.lumicue-unpacked"
     mkdir -p "$build"
     step "configuring (log: $log)"
