@@ -3,6 +3,7 @@
 // every line, the old file replaced only once the new one is complete.
 
 #include "cues/cue_row.h"
+#include "cues/safe_write.h"
 
 #include <QByteArray>
 #include <QString>
@@ -24,11 +25,6 @@ int rowCountWithoutTrailingEmpty(const std::vector<CueRow>& rows);
 
 // Byte-order mark FF FE followed by the text in UTF-16LE; a lone surrogate becomes U+FFFD.
 QByteArray encodeScriptFile(const QString& scriptText);
-
-// Writes bytes through a temporary file in the target's folder and renames it over the target
-// only when everything was written and flushed; a link is followed to its target. Returns the
-// message for the user on failure, with the old file left untouched.
-std::optional<QString> writeFileSafely(const QString& path, const QByteArray& bytes);
 
 // formatScriptText + encodeScriptFile + writeFileSafely: what "保存" and the converter write.
 std::optional<QString> writeScriptFile(const QString& path, const std::vector<CueRow>& rows);

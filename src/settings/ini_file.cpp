@@ -1,11 +1,11 @@
 #include "settings/ini_file.h"
 
+#include "cues/safe_write.h"
 #include "platform/codepage.h"
 #include "settings/side_file_read.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <limits>
 
 namespace lumicue {
@@ -220,19 +220,10 @@ QByteArray IniFile::toBytes() const {
 }
 
 bool IniFile::save(const QString& path, QString* error) const {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    const QByteArray bytes = toBytes();
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    const auto failure = lumicue::writeFileSafely(path, toBytes());
+    if (failure && error)
+        *error = *failure;
+    return !failure;
 }
 
 IniFile::Range IniFile::findSection(const QString& section) const {

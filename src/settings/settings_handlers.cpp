@@ -141,8 +141,10 @@ void TFormMain::FormClose() {
         setup.recentFiles = RecentFiles;
         lumicue::writeShowSetup(ini, setup);
         SaveOverlaySettings(ini);
-        // A failed write is not reported: this run's settings are lost, the old file stays.
-        ini.save(name);
+        // The old file stays; the performer hears that this run's settings were not kept.
+        QString error;
+        if (!ini.save(name, &error))
+            dlg.showError(this, QStringLiteral("設定を保存できませんでした。\n") + error);
     }
     PhraseList.clear();
 }

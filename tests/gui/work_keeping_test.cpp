@@ -3,6 +3,7 @@
 
 #include "app/work_keeper.h"
 #include "cues/autosave_file.h"
+#include "support/full_disk.h"
 #include "support/gui_fixture.h"
 
 #include <QAction>
@@ -248,4 +249,33 @@ TEST_F(WorkKeepingTest, DamagedAutosaveIsIgnored) {
     EXPECT_FALSE(main().work().startAutosave(path));
     EXPECT_EQ(memo(), QString());
     EXPECT_EQ(main().work().restoreNotice(), nullptr);
+}
+
+TEST_F(WorkKeepingTest, SaveOntoAFullDiskIsReportedAndKeepsTheFileAndTheAutosave) {
+    FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << disk.reason();
+    const QByteArray old("[00:01.00]A one\n");
+    ASSERT_TRUE(disk.place("song.txt", old));
+    const QString song = disk.filePath("song.txt");
+    const QString autosave = dir.filePath("autosave-full.json");
+    main().work().startAutosave(autosave);
+    dialogs.nextOpenFile = OpenFileChoice{song, 1};
+    ui().Btn_Read->click();
+    ui().Memo1->appendPlainText(QStringLiteral("typed after the read"));
+    ui().Btn_CopyStart->click();
+    main().work().autosaveDue();
+    ASSERT_TRUE(QFile::exists(autosave));
+    ASSERT_TRUE(disk.fill());
+
+    dialogs.onModal = [](QDialog&) { return QDialog::Accepted; };
+    ui().BtnSave->click();
+    ASSERT_EQ(dialogs.errors.size(), 1);
+    EXPECT_TRUE(dialogs.errors[0].contains(QStringLiteral("保存できません")))
+        << dialogs.errors[0].toStdString();
+    EXPECT_TRUE(dialogs.informations.isEmpty());
+    EXPECT_EQ(readFile(song), old);
+    EXPECT_TRUE(QFile::exists(autosave));
+    EXPECT_TRUE(main().work().unsaved());
+    EXPECT_TRUE(readAutosave(autosave)->memo.contains(QStringLiteral("typed after the read")));
 }

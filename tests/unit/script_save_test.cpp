@@ -3,6 +3,7 @@
 #include "cues/script_file.h"
 #include "cues/script_format.h"
 #include "cues/script_save.h"
+#include "support/full_disk.h"
 #include "support/test_data.h"
 
 #include <QCoreApplication>
@@ -526,4 +527,27 @@ TEST_F(Convert, FailuresLeaveOutAsItWasWithOneLineOnStderr) {
         EXPECT_EQ(readBytes(out), oldOut) << c.args.join(' ').toStdString();
     }
     EXPECT_EQ(readBytes(blocker), QByteArray("x"));
+}
+
+// "lumicue-script convert" onto a full disk: exit 1 with one line, OUT as it was, whatever
+// the script's length.
+TEST_F(Convert, FullDiskLeavesOutAsItWas) {
+    lumicue::testing::FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << disk.reason();
+    const QByteArray oldOut("previous output");
+    ASSERT_TRUE(disk.place("out.txt", oldOut));
+    ASSERT_TRUE(disk.fill());
+    for (const int lines : {1, 100, 1000}) {
+        SCOPED_TRACE(lines);
+        QByteArray script;
+        for (int i = 0; i < lines; ++i)
+            script +=
+                "[00:" + QByteArray::number(10 + i % 50) + "]line " + QByteArray::number(i) + "\n";
+        writeBytes(in, script);
+        const ToolRun run = runConverter({in, disk.filePath("out.txt")});
+        EXPECT_EQ(run.exitCode, 1) << run.err.toStdString();
+        EXPECT_EQ(run.err.count('\n'), 1) << run.err.toStdString();
+        EXPECT_EQ(readBytes(disk.filePath("out.txt")), oldOut);
+    }
 }
