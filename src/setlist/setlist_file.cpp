@@ -90,7 +90,7 @@ std::variant<QString, ReadError> decodeSetlistBytes(const QByteArray& bytes, con
     return std::get<ChosenDecoding>(std::move(decoded)).text;
 }
 
-std::variant<Setlist, ReadError> readSetlistFile(const QString& path, int chosenIndex) {
+std::variant<Setlist, ReadError> readSetlistEntries(const QString& path, int chosenIndex) {
     auto bytes = readRegularFile(path, kMaxSetlistFileBytes);
     if (auto* error = std::get_if<ReadError>(&bytes))
         return std::move(*error);
@@ -119,11 +119,27 @@ std::variant<Setlist, ReadError> readSetlistFile(const QString& path, int chosen
             song.title = entry.title.isEmpty() ? entry.location : entry.title;
         } else {
             song.entryPath = std::get<QString>(local);
-            readSetlistSong(song, chosenIndex);
+            auto lyrics = lyricsFileOf(song.entryPath);
+            if (auto* problem = std::get_if<LocationProblem>(&lyrics))
+                song.problem = problem->message;
+            else
+                song.path = std::get<QString>(lyrics);
+            song.title = entry.title.isEmpty()
+                             ? baseTitle(song.path.isEmpty() ? song.entryPath : song.path)
+                             : entry.title;
         }
         setlist.songs.push_back(std::move(song));
     }
     return setlist;
+}
+
+std::variant<Setlist, ReadError> readSetlistFile(const QString& path, int chosenIndex) {
+    auto read = readSetlistEntries(path, chosenIndex);
+    if (auto* setlist = std::get_if<Setlist>(&read))
+        for (SetlistSong& song : setlist->songs)
+            if (!song.entryPath.isEmpty())
+                readSetlistSong(song, chosenIndex);
+    return read;
 }
 
 std::variant<MemoFileText, ReadError> readSetlistSong(SetlistSong& song, int chosenIndex) {

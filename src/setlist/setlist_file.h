@@ -52,6 +52,10 @@ QString lrcTitleTag(const QString& lrcText);
 std::variant<QString, ReadError> decodeSetlistBytes(const QByteArray& bytes, const QString& path,
                                                     int chosenIndex);
 
+// Reads the playlist and names every song's lyrics file (entryPath, path, title from the
+// playlist, problem for a song without one) without reading the songs themselves.
+std::variant<Setlist, ReadError> readSetlistEntries(const QString& path, int chosenIndex);
+
 // Reads the playlist and checks every song. Only a playlist that cannot be read at all is an
 // error; a song that cannot be opened stays in the list with its problem.
 std::variant<Setlist, ReadError> readSetlistFile(const QString& path, int chosenIndex);
