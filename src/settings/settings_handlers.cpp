@@ -3,6 +3,7 @@
 #include "app/open_text_file_dialog.h"
 #include "app/window_placement.h"
 #include "settings/ini_file.h"
+#include "settings/owner_only_file.h"
 #include "settings/phrase_file.h"
 #include "settings/show_setup.h"
 #include "settings/side_files.h"
@@ -141,10 +142,15 @@ void TFormMain::FormClose() {
         setup.recentFiles = RecentFiles;
         lumicue::writeShowSetup(ini, setup);
         SaveOverlaySettings(ini);
+        // Owner-only: it may hold the remote control's token.
+        const bool created = lumicue::prepareOwnerOnlyFile(name);
         // The old file stays; the performer hears that this run's settings were not kept.
         QString error;
-        if (!ini.save(name, &error))
+        if (!ini.save(name, &error)) {
+            if (created)
+                QFile::remove(name);
             dlg.showError(this, QStringLiteral("設定を保存できませんでした。\n") + error);
+        }
     }
     PhraseList.clear();
 }
