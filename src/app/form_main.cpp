@@ -50,9 +50,9 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
     hooks.enterChecked = [this] { return ui->CheckBoxEnter->isChecked(); };
     hooks.setForeground = [this](lumicue::platform::WindowHandle w) { SetForegroundWindowEx(w); };
     hooks.closeOwnPopups = [this] { CloseOwnPopups(); };
-    hooks.userKeyHeld = [watcher = new lumicue::HeldKeyWatcher(this)] {
-        return watcher->anyHeld();
-    };
+    auto* keys = new lumicue::HeldKeyWatcher([this] { return plat.monotonicMs(); }, this);
+    hooks.userKeyHeld = [keys] { return keys->anyHeld(); };
+    hooks.lastUserKeyMs = [keys] { return keys->lastKeyMs(); };
     Sender1->setHooks(std::move(hooks));
 
     buildPopupMenu();

@@ -5,7 +5,8 @@
 
 namespace lumicue {
 
-HeldKeyWatcher::HeldKeyWatcher(QObject* parent) : QObject(parent) {
+HeldKeyWatcher::HeldKeyWatcher(std::function<std::int64_t()> clock, QObject* parent)
+    : QObject(parent), clock_(std::move(clock)) {
     qApp->installEventFilter(this);
 }
 
@@ -14,6 +15,7 @@ bool HeldKeyWatcher::eventFilter(QObject*, QEvent* event) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         const auto* key = static_cast<QKeyEvent*>(event);
+        lastKey_ = clock_();
         if (key->isAutoRepeat())
             break;
         // One key reaches several objects on its way; the set keeps it once.

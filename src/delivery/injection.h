@@ -41,9 +41,10 @@ inline constexpr int kFocusRecoveryMs = 1000;
 inline constexpr int kPastedRecoveryMs = 10000;
 
 // A key the user holds would combine with ours (Alt+Ctrl+V pastes nothing), and one being typed
-// would land in the target. Keys go down only after the keyboard has been still this long; a
-// line waits at most kKeysHeldWaitMs before its paste.
-inline constexpr int kKeyboardStillMs = 300;
+// would land in the target. The front is taken and keys go down only after the keyboard has been
+// still this long: longer than the pause between two words of someone typing a reply (0.2-0.6 s
+// measured; letters come 80-200 ms apart). A line waits at most kKeysHeldWaitMs before its paste.
+inline constexpr int kKeyboardStillMs = 800;
 inline constexpr int kKeysHeldWaitMs = 5000;
 inline constexpr int kKeyPollMs = 20;
 
@@ -67,6 +68,8 @@ struct InjectionHooks {
     std::function<void()> closeOwnPopups;
     // A key held in the program's own windows (where the system cannot tell of other keys).
     std::function<bool()> userKeyHeld;
+    // When a key was last pressed or released in the program's own windows (monotonicMs).
+    std::function<std::optional<std::int64_t>()> lastUserKeyMs;
 };
 
 enum class InjectionOutcome {
@@ -127,6 +130,9 @@ public:
     // What the send waits for now, in the performer's words; empty when it is not held up.
     QString waitingFor() const;
     platform::WindowHandle target() const { return target_; }
+    // The window the user was in before the send: given the front back while the user's keys
+    // come in, so they do not land in the target.
+    void setReturnWindow(platform::WindowHandle window) { returnTo_ = window; }
 
 private:
     enum class Ready { Yes, Retry, GiveUp };
@@ -150,6 +156,7 @@ private:
     const QString text_;
     const SendWaits waits_;
     const InjectionHooks hooks_;
+    platform::WindowHandle returnTo_ = 0;
     InjectionPhase phase_ = InjectionPhase::Start;
     InjectionResult result_;
     bool pasted_ = false;

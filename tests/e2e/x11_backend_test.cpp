@@ -4,7 +4,10 @@
 
 #include "delivery/injection.h"
 #include "platform/platform.h"
+#include "platform/x11/x11_text.h"
 #include "x_session.h"
+
+#include <xcb/xtest.h>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <thread>
 
 using namespace lumicue;
 using namespace lumicue::platform;
@@ -420,6 +424,105 @@ class X11ServerOnly : public X11Session {
 protected:
     void SetUp() override { startServer(false); }
 };
+
+// Another program's keys through XTest, as a test driver or a remote desktop types them.
+class ForeignKeyboard {
+public:
+    ForeignKeyboard() {
+        c_ = xcb_connect(nullptr, nullptr);
+        const xcb_setup_t* setup = xcb_get_setup(c_);
+        auto* map = xcb_get_keyboard_mapping_reply(
+            c_,
+            xcb_get_keyboard_mapping(c_, setup->min_keycode,
+                                     setup->max_keycode - setup->min_keycode + 1),
+            nullptr);
+        if (map) {
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+            keysyms_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map));
+            perKeycode_ = map->keysyms_per_keycode;
+            std::free(map);
+        }
+        min_ = setup->min_keycode;
+    }
+    ~ForeignKeyboard() { xcb_disconnect(c_); }
+
+    std::uint8_t code(std::uint32_t keysym) {
+        return x11::keycodeForKeysym(keysyms_, perKeycode_, min_, keysym);
+    }
+    void key(std::uint32_t keysym, bool release) {
+        xcb_test_fake_input(c_, release ? XCB_KEY_RELEASE : XCB_KEY_PRESS, code(keysym),
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
+        xcb_flush(c_);
+    }
+    bool down(std::uint32_t keysym) {
+        auto* r = xcb_query_keymap_reply(c_, xcb_query_keymap(c_), nullptr);
+        const std::uint8_t k = code(keysym);
+        const bool d = r && (r->keys[k / 8] & (1u << (k % 8)));
+        std::free(r);
+        return d;
+    }
+
+private:
+    xcb_connection_t* c_ = nullptr;
+    std::vector<std::uint32_t> keysyms_;
+    int perKeycode_ = 0;
+    std::uint8_t min_ = 8;
+};
+
+// The user's keys are learnt from the server's raw events: a tap too short for any look is
+// seen, our own keys are not the user's, and the user's key lets go of our Ctrl at once, so the
+// rest of that chord is not made.
+TEST_F(X11ServerOnly, TheUsersKeysAreLearntFromEventsAndLetGoOfOurCtrl) {
+    constexpr std::uint32_t kControlL = 0xffe3, kLetterV = 0x76, kLetterY = 0x79;
+    ForeignKeyboard other;
+    ASSERT_NE(other.code(kLetterY), 0);
+
+    // Ours: held, and never taken for the user's.
+    platform_->keyEvent(vk::Control, false);
+    ASSERT_TRUE(XSession::waitFor([&] { return other.down(kControlL); }, 5s));
+    for (int look = 0; look < 15; ++look) {
+        EXPECT_FALSE(platform_->userKeyHeld());
+        EXPECT_FALSE(platform_->lastUserKeyMs());
+        std::this_thread::sleep_for(20ms);
+    }
+
+    // The user's letter, while our Ctrl is down.
+    const std::int64_t before = platform_->monotonicMs();
+    other.key(kLetterY, false);
+    ASSERT_TRUE(
+        XSession::waitFor([&] { return platform_->lastUserKeyMs().value_or(0) >= before; }, 5s));
+    EXPECT_TRUE(platform_->userKeyHeld());
+    EXPECT_TRUE(XSession::waitFor([&] { return !other.down(kControlL); }, 5s))
+        << "our Ctrl still down under the user's letter";
+    platform_->keyEvent(vk::V, false);
+    for (int look = 0; look < 10; ++look) {
+        EXPECT_FALSE(other.down(kLetterV)) << "V of a broken chord made";
+        std::this_thread::sleep_for(20ms);
+    }
+    platform_->keyEvent(vk::V, true);
+    platform_->keyEvent(vk::Control, true);
+    other.key(kLetterY, true);
+    ASSERT_TRUE(XSession::waitFor([&] { return !platform_->userKeyHeld(); }, 5s));
+
+    // A whole tap between two looks.
+    const std::int64_t lastTap = *platform_->lastUserKeyMs();
+    std::this_thread::sleep_for(30ms);
+    other.key(kLetterY, false);
+    other.key(kLetterY, true);
+    EXPECT_TRUE(
+        XSession::waitFor([&] { return platform_->lastUserKeyMs().value_or(0) > lastTap; }, 5s));
+    EXPECT_FALSE(platform_->userKeyHeld());
+
+    // The next chord is whole again.
+    platform_->keyEvent(vk::Control, false);
+    platform_->keyEvent(vk::V, false);
+    EXPECT_TRUE(
+        XSession::waitFor([&] { return other.down(kLetterV) && other.down(kControlL); }, 5s));
+    platform_->keyEvent(vk::V, true);
+    platform_->keyEvent(vk::Control, true);
+    EXPECT_TRUE(
+        XSession::waitFor([&] { return !other.down(kLetterV) && !other.down(kControlL); }, 5s));
+}
 
 TEST_F(X11ServerOnly, ClipboardOffersTheTextInEveryTextTarget) {
     SelectionClient client;

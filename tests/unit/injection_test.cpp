@@ -311,12 +311,12 @@ TEST_F(InjectionTest, KeysWaitForThePerformersHandsToBeStill) {
     };
     const Case cases[] = {
         {"Alt held before the send, let go", 0, 900,
-         "17v@1680 86v@1780 86^@1880 17^@1980 13v@2180 13^@2280", nullptr},
+         "17v@2180 86v@2280 86^@2380 17^@2480 13v@2680 13^@2780", nullptr},
         // Seen: a letter typed during the chord became a browser shortcut.
         {"typing while Ctrl is down", 550, 640,
-         "17v@500 17^@600 17v@920 86v@1020 86^@1120 17^@1220 13v@1420 13^@1520", nullptr},
+         "17v@500 17^@600 17v@1420 86v@1520 86^@1620 17^@1720 13v@1920 13^@2020", nullptr},
         {"typing between the paste and Enter", 850, 1010,
-         "17v@500 86v@600 86^@700 17^@800 13v@1300 13^@1400", nullptr},
+         "17v@500 86v@600 86^@700 17^@800 13v@1800 13^@1900", nullptr},
         {"held for good before the paste", 0, -1, "", "キーが押されたままのため送れませんでした"},
     };
     for (const Case& c : cases) {
@@ -342,6 +342,87 @@ TEST_F(InjectionTest, KeysWaitForThePerformersHandsToBeStill) {
             EXPECT_TRUE(local.callsOfKind("foreground").empty()) << "front taken while typing";
             EXPECT_EQ(local.foreground, kOther);
         }
+    }
+}
+
+// The performer's keys as the system reports them, each one as it happens: taps that go down
+// and up between two looks of the sender, a reply typed across the moment a line is due, a
+// letter while our Ctrl is down, a burst between the paste and Enter. Times are ms after the
+// line is due; the performer types in kOther, which had the front before the send.
+TEST_F(InjectionTest, PerformersKeyEventsKeepTheFrontAndOurCtrlAwayFromTheirTyping) {
+    struct Case {
+        const char* name;
+        std::vector<int> taps;
+        const char* keys;
+        const char* fronts; // foreground switches: window@ms
+        int tapsIntoTarget;
+    };
+    const Case cases[] = {
+        {"one tap between two looks, before the line is due",
+         {-300},
+         "17v@700 86v@800 86^@900 17^@1000 13v@1100 13^@1200",
+         "7@500",
+         0},
+        // Letters 150 ms apart, words 500 ms apart: the line waits for the end of the reply.
+        {"a reply typed across the due moment",
+         {-900, -750, -600, -100, 50, 200, 350, 850, 1000, 1150},
+         "17v@2160 86v@2260 86^@2360 17^@2460 13v@2560 13^@2660",
+         "7@1960",
+         0},
+        // The letter meets our Ctrl (it is already under way); Ctrl comes up at once, V is not
+        // pressed, and what follows goes back to where the performer types.
+        {"a letter while our Ctrl is down",
+         {250},
+         "17v@200 17^@250 17v@1160 86v@1260 86^@1360 17^@1460 13v@1560 13^@1660",
+         "7@0 3@300 7@1060",
+         1},
+        {"a burst between the paste and Enter",
+         {520, 680, 830},
+         "17v@200 86v@300 86^@400 17^@500 13v@1740 13^@1840",
+         "7@0 3@600 7@1640",
+         1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakePlatform local;
+        local.addWindow(kOther, u"Lumicue");
+        local.addWindow(kTarget, u"SHOWROOM");
+        local.foreground = kOther;
+        const std::int64_t due = local.monotonicMs() + 2000;
+        std::vector<std::int64_t> taps;
+        for (const int t : c.taps)
+            taps.push_back(due + t);
+        std::size_t next = 0;
+        // Moves virtual time to `until`, tapping on the way.
+        auto runTo = [&](std::int64_t until) {
+            for (; next < taps.size() && taps[next] <= until; ++next) {
+                local.advance(taps[next] - local.monotonicMs());
+                local.userTap();
+            }
+            local.advance(until - local.monotonicMs());
+        };
+        runTo(due);
+        enter = true;
+        InjectionSequence sequence(local, kTarget, QStringLiteral("line"), kSendTextTimeWaits,
+                                   hooks);
+        sequence.setReturnWindow(kOther);
+        while (const auto wait = sequence.step())
+            runTo(local.monotonicMs() + *wait);
+
+        EXPECT_TRUE(sequence.result().delivered());
+        EXPECT_EQ(keyTimeline(local, due), c.keys);
+        std::string fronts;
+        for (const auto& call : local.callsOfKind("foreground"))
+            fronts += (fronts.empty() ? "" : " ") + std::to_string(call.window) + "@" +
+                      std::to_string(call.atMs - due);
+        EXPECT_EQ(fronts, c.fronts);
+        int intoTarget = 0;
+        for (const auto& key : local.callsOfKind("userkey"))
+            intoTarget += !key.release && key.window == kTarget;
+        EXPECT_EQ(intoTarget, c.tapsIntoTarget);
+        expectNoKeyLeftDown(local);
+        // One paste, read once: the let-go chord pasted nothing.
+        EXPECT_EQ(local.callsOfKind("read").size(), 1u);
     }
 }
 

@@ -44,6 +44,8 @@ struct Event {
         OutputOff,
         ClockStopped,
         TargetClosed,
+        Typing, // a reply typed into the window in front, as letters and words
+        Tap,    // one letter of it
     } kind;
     int lengthMs = 0; // held, open or frozen this long; -1: for good
 };
@@ -83,6 +85,19 @@ std::string runShow(unsigned seed) {
         if (kind == Event::TargetClosed && pick(0, 2) != 0)
             continue; // rarer than the rest
         events.push_back({pick(0, static_cast<int>(at)), kind, length});
+    }
+    // Replies typed while rows fire: letters 80-200 ms apart, words 0.2-0.6 s apart.
+    const int replies = pick(0, 3);
+    for (int i = 0; i < replies; ++i) {
+        std::int64_t t = pick(0, static_cast<int>(at));
+        const std::int64_t end = t + pick(300, 3000);
+        while (t < end) {
+            for (int letter = pick(2, 6); letter > 0; --letter) {
+                events.push_back({t, Event::Tap, 0});
+                t += pick(80, 200);
+            }
+            t += pick(200, 600);
+        }
     }
     std::stable_sort(events.begin(), events.end(),
                      [](const Event& a, const Event& b) { return a.at < b.at; });
@@ -189,6 +204,11 @@ std::string runShow(unsigned seed) {
             case Event::TargetClosed:
                 fake.closeWindow(kTarget);
                 break;
+            case Event::Typing:
+                break;
+            case Event::Tap:
+                fake.userTap();
+                break;
             }
             applyStates(fake.monotonicMs() - t0);
             continue;
@@ -240,6 +260,28 @@ std::string runShow(unsigned seed) {
     }
     if (sender.busy())
         fail("sender still busy");
+    // The front is never taken while the performer types, and no second letter of theirs meets
+    // our Ctrl (the first one lets go of it).
+    {
+        std::optional<std::int64_t> lastTap;
+        bool ctrlDown = false;
+        int lettersUnderCtrl = 0;
+        for (const auto& c : fake.calls()) {
+            if (c.kind == "userkey" && !c.release) {
+                lastTap = c.atMs;
+                if (ctrlDown && ++lettersUnderCtrl > 1)
+                    fail("second letter under our Ctrl at " + std::to_string(c.atMs - t0));
+            }
+            if (c.kind == "key" && c.virtualKey == platform::vk::Control) {
+                ctrlDown = !c.release;
+                lettersUnderCtrl = 0;
+            }
+            if (c.kind == "foreground" && c.window == kTarget && lastTap &&
+                c.atMs - *lastTap < kKeyboardStillMs)
+                fail("front taken " + std::to_string(c.atMs - *lastTap) +
+                     " ms after a letter, at " + std::to_string(c.atMs - t0));
+        }
+    }
     if (!wrong.empty() && std::getenv("LUMICUE_MODEL_TRACE")) {
         for (const Event& e : events)
             std::fprintf(stderr, "event %lld kind %d len %d\n", static_cast<long long>(e.at),

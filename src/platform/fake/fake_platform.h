@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,8 @@ namespace lumicue::platform {
 struct FakeCall {
     std::int64_t atMs = 0;
     // "clipboard", "raise", "foreground", "key", "sleep", "watch", "stepAside", "comeBack",
-    // "read" (a window pasted the clipboard's text)
+    // "read" (a window pasted the clipboard's text), "userkey" (the user's own key, into the
+    // window in front), "keyDropped" (a key of ours not made: the user broke its chord)
     std::string kind;
     WindowHandle window = 0;
     std::u16string text;
@@ -39,7 +41,8 @@ public:
     std::optional<std::u16string> setClipboardText(const std::u16string& text) override;
     bool clipboardTaken() override { return clipboardRead; }
     std::optional<std::uint64_t> clipboardReadCount() override;
-    bool userKeyHeld() override { return userKeyDown; }
+    bool userKeyHeld() override { return userKeyDown || userKeysDown_ > 0; }
+    std::optional<std::int64_t> lastUserKeyMs() override { return lastUserKey_; }
     void keyEvent(std::uint8_t virtualKey, bool release) override;
     void sleep(int milliseconds) override;
     std::int64_t monotonicMs() override;
@@ -52,6 +55,14 @@ public:
     void closeWindow(WindowHandle handle);
     void advance(std::int64_t milliseconds) { nowMs_ += milliseconds; }
     void clearCalls() { calls_.clear(); }
+    // The user presses or releases a key of their own now, into the window in front. Like the
+    // real backends, a press lets go of the keys we hold at once.
+    void userKey(bool release);
+    // A press and its release between two looks of the sender.
+    void userTap() {
+        userKey(false);
+        userKey(true);
+    }
     // Records a call of the test's own kind among the others, at the present moment.
     void mark(std::string kind) { calls_.push_back({nowMs_, std::move(kind), 0, {}, 0, false, 0}); }
     const std::vector<FakeCall>& calls() const { return calls_; }
@@ -92,6 +103,10 @@ private:
     // Paste chords pressed into the front window that have not read the clipboard yet.
     std::vector<WindowHandle> pastesOwed_;
     bool controlDown_ = false;
+    // Our keys down now; those the user's key let go of; presses not made since.
+    std::set<std::uint8_t> ownDown_, letGo_, droppedPresses_;
+    int userKeysDown_ = 0;
+    std::optional<std::int64_t> lastUserKey_;
     std::vector<FakeCall> calls_;
 };
 

@@ -9,6 +9,7 @@
 #include "platform/win32/win32_platform.h"
 
 #include "platform/win32/clipboard_owner.h"
+#include "platform/win32/key_hook.h"
 
 #include <bitset>
 #include <cstring>
@@ -156,11 +157,20 @@ public:
     bool clipboardTaken() override { return clipboard_.taken(); }
 
     void keyEvent(std::uint8_t virtualKey, bool release) override {
-        keybd_event(virtualKey, 0, release ? KEYEVENTF_KEYUP : 0, 0);
         ownKeysDown_.set(virtualKey, !release);
+        if (keys_.working() && !keys_.ledger().beforeOwnKey(virtualKey, release, monotonicMs()))
+            return;
+        keybd_event(virtualKey, 0, release ? KEYEVENTF_KEYUP : 0, win32::kOwnKeyMark);
+    }
+
+    std::optional<std::int64_t> lastUserKeyMs() override {
+        return keys_.working() ? keys_.ledger().lastUserKey() : std::nullopt;
     }
 
     bool userKeyHeld() override {
+        if (keys_.working() && keys_.ledger().userKeyHeld())
+            return true;
+        // A key held since before the hook was set sends no event.
         for (int key = 0x08; key <= 0xFE; ++key) {
             if (!(GetAsyncKeyState(key) & 0x8000))
                 continue;
@@ -224,6 +234,8 @@ private:
         QueryPerformanceFrequency(&frequency);
         return static_cast<std::int64_t>(frequency.QuadPart);
     }();
+    // After the counter's frequency: the hook's thread reads the clock.
+    win32::KeyHook keys_{[this] { return monotonicMs(); }};
 };
 
 } // namespace
