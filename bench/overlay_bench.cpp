@@ -1,7 +1,7 @@
 // The overlay server's cost: a change of the show state while no page is connected (the
 // server builds nothing then), and from a row's fire to the message, with 10 pages connected:
 // written into the 10 sockets, and received by all 10 pages (WebSocket clients in-process).
-#include "delivery/show_state.h"
+#include "show/show_state.h"
 #include "overlay/overlay_server.h"
 
 #include <QCoreApplication>

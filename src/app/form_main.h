@@ -5,10 +5,11 @@
 #include "cues/cue_list_model.h"
 #include "cues/file_stamp.h"
 #include "delivery/sender.h"
-#include "delivery/show_state.h"
 #include "overlay/overlay_port_option.h"
 #include "platform/platform.h"
 #include "playback/playback_clock.h"
+#include "show/show_commands.h"
+#include "show/show_state.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -30,7 +31,7 @@ class WorkKeeper;
 class OverlayServer;
 } // namespace lumicue
 
-class TFormMain : public QMainWindow {
+class TFormMain : public QMainWindow, private lumicue::ShowHands {
     Q_OBJECT
 public:
     TFormMain(lumicue::platform::Platform& platform, lumicue::AppDialogs& dialogs,
@@ -51,6 +52,8 @@ public:
     // What the show is doing: lines, clock, target, output, missed lines. The sender and the
     // clock change it; the panels and the overlay observe it.
     lumicue::ShowState Show;
+    // Every performer's command, whichever way it comes in, goes through it.
+    lumicue::ShowCommands& commands() { return Commands; }
 
     QTimer Timer1;   // playback clock, 100 ms
     QTimer Timer2;   // target watchdog: the window system's close notice, read every 200 ms
@@ -189,6 +192,18 @@ public:
     // Moves the selected row's time; a time that does not convert shows the error.
     void nudgeSelectedTime(std::int64_t deltaMs);
 
+    // ---- the performer's commands, carried out (show/command_handlers.cpp) -------------
+    lumicue::CommandAnswer oneTouch();
+    lumicue::CommandAnswer copyLine();
+    lumicue::CommandAnswer switchClock();
+    lumicue::CommandAnswer startFromSelectedRow();
+    lumicue::CommandAnswer shiftClock(int ms);
+    lumicue::CommandAnswer stepTempo(double step);
+    lumicue::CommandAnswer switchOutput(bool on);
+    lumicue::CommandAnswer restart();
+    // Btn_One and Btn_Copy as their commands' rules say.
+    void UpdateCommandButtons();
+
     // ---- display panel -----------------------------------------------------------------
     void Btn_OutClick();
     // Takes the main window out of sight, shows the display panel modally while the clock
@@ -243,6 +258,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    lumicue::ShowFacts showFacts() const override;
+    lumicue::CommandAnswer carryOut(lumicue::Command c) override;
+    lumicue::CommandAnswer request(lumicue::Command c) override;
+
     void buildPopupMenu();
     void connectHandlers();
     void buildExtras();
@@ -257,4 +276,7 @@ private:
     lumicue::WorkKeeper* Work = nullptr;       // owned as a child
     lumicue::OverlayServer* Overlay = nullptr; // a child of this window
     bool closed = false;
+    // A one-touch send is under way: the send buttons wait for it.
+    bool oneTouchUnderWay = false;
+    lumicue::ShowCommands Commands{*this};
 };

@@ -23,8 +23,8 @@
 using lumicue::platform::WindowHandle;
 
 void TFormMain::setTargetButtonsEnabled(bool enabled) {
-    for (QWidget* button : {ui->Btn_One, ui->Btn_Count})
-        button->setEnabled(enabled);
+    ui->Btn_One->setEnabled(enabled && Commands.allowed(lumicue::Command::OneTouch).done);
+    ui->Btn_Count->setEnabled(enabled && !oneTouchUnderWay);
     UpdateGuidanceButtons(enabled);
 }
 
@@ -42,10 +42,6 @@ void TFormMain::UpdateOutputPanels() {
         FormDisplay->ShowAlarm(Show.alarm());
     }
     ui->PanelOut->setToolTip(Show.alarm().isEmpty() ? ui->PanelOut->toolTip() : Show.alarm());
-}
-
-void TFormMain::PanelOutAcknowledge() {
-    Sender1->acknowledgeMissedLines();
 }
 
 void TFormMain::Btn_SelClick() {
@@ -185,9 +181,9 @@ void TFormMain::SetForegroundWindowEx(WindowHandle window) {
     plat.setForegroundWindowEx(window);
 }
 
-void TFormMain::Btn_OneClick() {
+lumicue::CommandAnswer TFormMain::oneTouch() {
     if (cueModel.isEmpty())
-        return;
+        return {false, QStringLiteral("台本の行がありません。")};
     const std::initializer_list<QWidget*> held = {ui->Btn_Clear, ui->Btn_Copy, ui->Btn_CopyStart,
                                                   ui->Btn_One, ui->Btn_Count};
     // A disabled button hands its focus to the next control ("時間セット"), where the
@@ -198,6 +194,7 @@ void TFormMain::Btn_OneClick() {
         focused = nullptr;
     if (focused)
         focused->clearFocus();
+    oneTouchUnderWay = true;
     for (QWidget* button : held)
         button->setEnabled(false);
 
@@ -226,12 +223,11 @@ void TFormMain::Btn_OneClick() {
 
     const QString rowText = cueModel.field(current, 1);
     queueManualSend(text, true, [=, this](const lumicue::InjectionResult& result) {
-        for (QWidget* button : {ui->Btn_Clear, ui->Btn_Copy, ui->Btn_CopyStart})
+        oneTouchUnderWay = false;
+        for (QWidget* button : {ui->Btn_Clear, ui->Btn_CopyStart})
             button->setEnabled(true);
-        if (Sender1->target() != 0) {
-            ui->Btn_One->setEnabled(true);
-            ui->Btn_Count->setEnabled(true);
-        }
+        UpdateCommandButtons();
+        ui->Btn_Count->setEnabled(Sender1->target() != 0);
         // Whatever the window's activation picked meanwhile, the focus was the performer's.
         if (focused && focused->isEnabled())
             focused->setFocus(Qt::OtherFocusReason);
@@ -250,11 +246,12 @@ void TFormMain::Btn_OneClick() {
         if (ui->LECopy->text() == text)
             ui->LECopy->setText(previousCopy);
     });
+    return {true, {}};
 }
 
-void TFormMain::Btn_CopyClick() {
+lumicue::CommandAnswer TFormMain::copyLine() {
     if (cueModel.isEmpty())
-        return;
+        return {false, QStringLiteral("台本の行がありません。")};
     const int current = std::max(SelectedRow(), 0);
     ui->ListView1->scrollTo(cueModel.index(current, 0));
     const lumicue::OutgoingOptions options{ui->CheckBoxPre->isChecked(), ui->LEPre->text(),
@@ -273,13 +270,15 @@ void TFormMain::Btn_CopyClick() {
         };
         Sender1->enqueue(std::move(job));
         SelectRow(next);
-        return;
+        return {true, {}};
     }
     if (const auto error = plat.setClipboardText(text.toStdU16String())) {
-        dlg.showError(this, QString::fromStdU16String(*error));
-        return;
+        const QString reason = QString::fromStdU16String(*error);
+        dlg.showError(this, reason);
+        return {false, reason};
     }
     SelectRow(next);
+    return {true, {}};
 }
 
 void TFormMain::Btn_CountClick() {
@@ -305,7 +304,7 @@ void TFormMain::Btn_An2Click() {
         SendText(InfoText2);
 }
 
-void TFormMain::Btn_StartClick() {
+lumicue::CommandAnswer TFormMain::restart() {
     // The next song must not be played by this song's clock.
     StopClock();
     // Undoable, and the last song's save name is not offered for the next one.
@@ -316,13 +315,13 @@ void TFormMain::Btn_StartClick() {
     ShowPreparationView();
     SaveFileName.clear();
     LrcFileName.clear();
+    return {true, {}};
 }
 
-void TFormMain::PanelOutClick() {
-    if (Sender1->target() == 0)
-        return;
-    Sender1->setOutputOn(!Sender1->outputOn());
+lumicue::CommandAnswer TFormMain::switchOutput(bool on) {
+    Sender1->setOutputOn(on);
     UpdateOutputPanels();
+    return {true, {}};
 }
 
 void TFormMain::Timer2Timer() {

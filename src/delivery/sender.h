@@ -11,7 +11,7 @@
 // that box until the performer switches output on again.
 
 #include "delivery/injection.h"
-#include "delivery/show_state.h"
+#include "show/show_state.h"
 #include "platform/platform.h"
 
 #include <QString>

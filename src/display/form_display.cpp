@@ -2,8 +2,6 @@
 
 #include "app/app_dialogs.h"
 #include "app/clickable_panel.h"
-#include "app/form_main.h"
-#include "app/forms.h"
 #include "platform/platform.h"
 #include "ui_form_display.h"
 
@@ -46,15 +44,10 @@ TFormDisplay::TFormDisplay(lumicue::platform::Platform& platform, QWidget* paren
     connect(Btn_Out, &QPushButton::clicked, this, &TFormDisplay::Btn_OutClick);
     connect(PanelTime, &ClickablePanel::clicked, this, &TFormDisplay::PanelTimeClick);
     connect(PanelOut, &ClickablePanel::clicked, this, &TFormDisplay::PanelOutClick);
+    const auto acknowledge = [this] { emit commandAsked(lumicue::Command::Acknowledge); };
     for (auto signal : {&ClickablePanel::clicked, &ClickablePanel::rightClicked})
-        connect(LabelAlarm, signal, this, [] {
-            if (FormMain)
-                FormMain->PanelOutAcknowledge();
-        });
-    connect(PanelOut, &ClickablePanel::rightClicked, this, [] {
-        if (FormMain)
-            FormMain->PanelOutAcknowledge();
-    });
+        connect(LabelAlarm, signal, this, acknowledge);
+    connect(PanelOut, &ClickablePanel::rightClicked, this, acknowledge);
     connect(&Timer1, &QTimer::timeout, this, &TFormDisplay::Timer1Timer);
 }
 
@@ -84,25 +77,23 @@ void TFormDisplay::FormActivate() {
 }
 
 void TFormDisplay::BitBtnMClick() {
-    PendingShift = 500;
+    emit commandAsked(lumicue::Command::Slower);
 }
 
 void TFormDisplay::BitBtnPClick() {
-    PendingShift = -500;
+    emit commandAsked(lumicue::Command::Faster);
 }
 
 void TFormDisplay::BtnTempoSlowClick() {
-    PendingTempoStep = -0.1f;
-    PendingTempoTime = plat.monotonicMs();
+    emit commandAsked(lumicue::Command::TempoDown);
 }
 
 void TFormDisplay::BtnTempoFastClick() {
-    PendingTempoStep = 0.1f;
-    PendingTempoTime = plat.monotonicMs();
+    emit commandAsked(lumicue::Command::TempoUp);
 }
 
 void TFormDisplay::PanelTimeClick() {
-    StopRequest = true;
+    emit commandAsked(lumicue::Command::Clock);
 }
 
 void TFormDisplay::Btn_OutClick() {
@@ -116,8 +107,7 @@ void TFormDisplay::Timer1Timer() {
 }
 
 void TFormDisplay::PanelOutClick() {
-    if (FormMain)
-        FormMain->PanelOutClick();
+    emit commandAsked(lumicue::Command::Output);
 }
 
 void TFormDisplay::reject() {}

@@ -2,6 +2,8 @@
 // The display panel: a narrow always-on-top strip that stands in for the main window during a
 // performance. Its clock buttons only leave requests; the playback clock takes them each tick.
 
+#include "show/show_commands.h"
+
 #include <QDialog>
 #include <QMargins>
 #include <QTimer>
@@ -70,6 +72,10 @@ public:
     float PendingTempoStep = 0.0f;
     std::int64_t PendingTempoTime = 0; // monotonic ms; 0 = no tempo press pending
     bool StopRequest = false;
+
+signals:
+    // A button was pressed: the performer's command, asked of the show.
+    void commandAsked(lumicue::Command c);
 
 public slots:
     // Escape does not close the panel; only "リスト表示へ" and the close timer do.

@@ -1,6 +1,6 @@
 #include "overlay/overlay_message.h"
 
-#include "delivery/show_state.h"
+#include "show/show_state.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

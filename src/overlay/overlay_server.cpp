@@ -1,6 +1,6 @@
 #include "overlay/overlay_server.h"
 
-#include "delivery/show_state.h"
+#include "show/show_state.h"
 #include "overlay/overlay_message.h"
 
 #include <QAbstractHttpServer>

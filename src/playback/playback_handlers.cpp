@@ -189,7 +189,7 @@ void TFormMain::FollowListEdits() {
 
 void TFormMain::StopClock() {
     if (Timer1.isActive()) {
-        PanelTimeClick();
+        switchClock();
         return;
     }
     lumicue::resetPlayback(Clock);
@@ -238,13 +238,13 @@ void TFormMain::RunEndOfListSteps() {
     ui->CheckBoxDisplay->setEnabled(true);
 }
 
-void TFormMain::PanelTimeClick() {
+lumicue::CommandAnswer TFormMain::switchClock() {
     Clock.running = false;
     DueTimer.stop();
     if (Timer1.isActive()) {
         Sender1->dropClockLines();
         ResetStoppedClock();
-        return;
+        return {true, {}};
     }
 
     lumicue::resetPlayback(Clock);
@@ -253,7 +253,7 @@ void TFormMain::PanelTimeClick() {
     ui->PanelTime->setText(lumicue::ValueToTimeText(0));
     ui->PanelTime->setColors(kWhite, kBlue);
     if (!FormDisplay)
-        return;
+        return {true, {}};
     TFormDisplay& panel = *FormDisplay;
     panel.EditText1->clear();
     panel.EditText2->clear();
@@ -267,9 +267,10 @@ void TFormMain::PanelTimeClick() {
     panel.PendingTempoTime = 0;
     panel.PendingTempoStep = 0.0f;
     panel.StopRequest = false;
+    return {true, {}};
 }
 
-void TFormMain::ButtonStartClick() {
+lumicue::CommandAnswer TFormMain::startFromSelectedRow() {
     const int row = SelectedRow();
     const QString time = row < 0 ? QString() : lumicue::trimControlAndSpace(cueModel.row(row).time);
     if (time.isEmpty()) {
@@ -277,7 +278,7 @@ void TFormMain::ButtonStartClick() {
         // takes playback back.
         if (!Clock.running)
             Clock.cueIndex = 0;
-        return;
+        return {false, QStringLiteral("時間のある行が選ばれていません。")};
     }
     DisplayMode = ui->CheckBoxDisplay->isChecked();
     ui->CheckBoxDisplay->setEnabled(false);
@@ -286,7 +287,7 @@ void TFormMain::ButtonStartClick() {
     const auto value = lumicue::TimeTextToValue(time, &error);
     if (!value) {
         dlg.showError(this, error);
-        return;
+        return {false, error};
     }
     // The clock reads the row's time at once, so the row fires at once. With the clock stopped
     // nothing plays: playback never stands set without a tick to carry it.
@@ -297,6 +298,7 @@ void TFormMain::ButtonStartClick() {
         DueTimer.start(0);
     if (DisplayMode)
         RunDisplayDetour(false);
+    return {true, {}};
 }
 
 void TFormMain::ButtonTimeSetClick() {
@@ -309,24 +311,15 @@ void TFormMain::ButtonTimeSetClick() {
     SelectRow(lumicue::nextRowWithText(cueModel.rows(), row));
 }
 
-void TFormMain::Btn_SlowClick() {
-    Clock.startTime += 500;
+lumicue::CommandAnswer TFormMain::shiftClock(int ms) {
+    Clock.startTime += ms;
     ArmDueTick();
+    return {true, {}};
 }
 
-void TFormMain::Btn_FastClick() {
-    Clock.startTime -= 500;
-    ArmDueTick();
-}
-
-void TFormMain::Btn_TempoDownClick() {
+lumicue::CommandAnswer TFormMain::stepTempo(double step) {
     Clock.tempoTime = plat.monotonicMs();
-    Clock.tempo = lumicue::steppedTempo(Clock.tempo, -0.1);
+    Clock.tempo = lumicue::steppedTempo(Clock.tempo, step);
     ArmDueTick();
-}
-
-void TFormMain::Btn_TempoUpClick() {
-    Clock.tempoTime = plat.monotonicMs();
-    Clock.tempo = lumicue::steppedTempo(Clock.tempo, 0.1);
-    ArmDueTick();
+    return {true, {}};
 }

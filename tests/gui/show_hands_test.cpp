@@ -5,7 +5,7 @@
 
 #include "show_fixture.h"
 
-#include "delivery/show_state.h"
+#include "show/show_state.h"
 
 using namespace lumicue;
 using namespace lumicue::testing;

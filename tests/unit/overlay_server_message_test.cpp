@@ -1,5 +1,5 @@
 // The show state as the overlay page receives it.
-#include "delivery/show_state.h"
+#include "show/show_state.h"
 #include "overlay/overlay_message.h"
 
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 // The overlay page as a browser source shows it: headless Chromium loads it from the server
 // and the test reads the DOM while the show state changes. Skipped where Chromium cannot start.
-#include "delivery/show_state.h"
+#include "show/show_state.h"
 #include "overlay/overlay_server.h"
 #include "support/headless_chromium.h"
 

@@ -1,6 +1,6 @@
 // The overlay server on real loopback sockets: what it serves, what it refuses, its limits,
 // where it listens, and the push channel.
-#include "delivery/show_state.h"
+#include "show/show_state.h"
 #include "overlay/overlay_server.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "delivery/show_state.h"
+#include "show/show_state.h"
 
 namespace lumicue {
 

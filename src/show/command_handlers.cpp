@@ -1,0 +1,125 @@
+// The buttons of the performer's commands, and the main window carrying the commands out.
+#include "app/form_main.h"
+#include "app/forms.h"
+#include "display/form_display.h"
+#include "ui_form_main.h"
+
+using lumicue::Command;
+using lumicue::CommandAnswer;
+
+void TFormMain::Btn_OneClick() {
+    Commands.run(Command::OneTouch);
+}
+
+void TFormMain::Btn_CopyClick() {
+    Commands.run(Command::Copy);
+}
+
+void TFormMain::PanelTimeClick() {
+    Commands.run(Command::Clock);
+}
+
+void TFormMain::ButtonStartClick() {
+    Commands.run(Command::Start);
+}
+
+void TFormMain::Btn_SlowClick() {
+    Commands.run(Command::Slower);
+}
+
+void TFormMain::Btn_FastClick() {
+    Commands.run(Command::Faster);
+}
+
+void TFormMain::Btn_TempoDownClick() {
+    Commands.run(Command::TempoDown);
+}
+
+void TFormMain::Btn_TempoUpClick() {
+    Commands.run(Command::TempoUp);
+}
+
+void TFormMain::PanelOutClick() {
+    Commands.run(Command::Output);
+}
+
+void TFormMain::PanelOutAcknowledge() {
+    Commands.run(Command::Acknowledge);
+}
+
+void TFormMain::Btn_StartClick() {
+    Commands.run(Command::Restart);
+}
+
+void TFormMain::UpdateCommandButtons() {
+    ui->Btn_One->setEnabled(Commands.allowed(Command::OneTouch).done);
+    ui->Btn_Copy->setEnabled(Commands.allowed(Command::Copy).done);
+}
+
+lumicue::ShowFacts TFormMain::showFacts() const {
+    lumicue::ShowFacts facts;
+    facts.targetChosen = Sender1->target() != 0;
+    facts.oneTouchUnderWay = oneTouchUnderWay;
+    return facts;
+}
+
+CommandAnswer TFormMain::carryOut(Command c) {
+    switch (c) {
+    case Command::OneTouch:
+        return oneTouch();
+    case Command::Copy:
+        return copyLine();
+    case Command::Clock:
+        return switchClock();
+    case Command::Start:
+        return startFromSelectedRow();
+    case Command::Slower:
+        return shiftClock(500);
+    case Command::Faster:
+        return shiftClock(-500);
+    case Command::TempoDown:
+        return stepTempo(-0.1);
+    case Command::TempoUp:
+        return stepTempo(0.1);
+    case Command::Output:
+        return switchOutput(!Sender1->outputOn());
+    case Command::OutputOn:
+        return switchOutput(true);
+    case Command::OutputOff:
+        return switchOutput(false);
+    case Command::Acknowledge:
+        Sender1->acknowledgeMissedLines();
+        return {true, {}};
+    case Command::Restart:
+        return restart();
+    case Command::NextSong:
+    case Command::PreviousSong:
+        break; // the song switcher's
+    }
+    return {false, QStringLiteral("この操作はここではできません。")};
+}
+
+CommandAnswer TFormMain::request(Command c) {
+    // Each press assigns: presses before the next tick ask once.
+    if (!FormDisplay)
+        return carryOut(c);
+    TFormDisplay& panel = *FormDisplay;
+    switch (c) {
+    case Command::Slower:
+        panel.PendingShift = 500;
+        return {true, {}};
+    case Command::Faster:
+        panel.PendingShift = -500;
+        return {true, {}};
+    case Command::TempoDown:
+    case Command::TempoUp:
+        panel.PendingTempoStep = c == Command::TempoUp ? 0.1f : -0.1f;
+        panel.PendingTempoTime = plat.monotonicMs();
+        return {true, {}};
+    case Command::Clock:
+        panel.StopRequest = true;
+        return {true, {}};
+    default:
+        return carryOut(c);
+    }
+}
