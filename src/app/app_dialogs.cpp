@@ -3,6 +3,7 @@
 #include "app/open_text_file_dialog.h"
 
 #include <QDialog>
+#include <QFileDialog>
 #include <QMessageBox>
 
 namespace lumicue {
@@ -29,6 +30,11 @@ std::optional<OpenFileChoice> AppDialogs::chooseTextFile(OpenTextFileDialog& dia
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     return OpenFileChoice{dialog.selectedFiles().front(), dialog.encodingIndex()};
+}
+
+QString AppDialogs::chooseSaveFile(QWidget* parent, const QString& caption, const QString& start,
+                                   const QString& filter) {
+    return QFileDialog::getSaveFileName(parent, caption, start, filter);
 }
 
 } // namespace lumicue

@@ -29,6 +29,9 @@ public:
     virtual int runModal(QDialog& dialog);
     // Runs the open-file dialog with its choice of text encoding; nothing when cancelled.
     virtual std::optional<OpenFileChoice> chooseTextFile(OpenTextFileDialog& dialog);
+    // Asks for a file to write, starting at `start`; "" when cancelled.
+    virtual QString chooseSaveFile(QWidget* parent, const QString& caption, const QString& start,
+                                   const QString& filter);
 };
 
 } // namespace lumicue

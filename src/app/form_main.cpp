@@ -60,6 +60,7 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
     FollowListEdits();
     Work = new lumicue::WorkKeeper(*this);
     buildExtras();
+    SetUpSetlist();
     // A file dropped on any control loads as a script; text still drops into the memo.
     new lumicue::FileDropCatcher(*this,
                                  [this](const QStringList& paths) { ReceiveDropFiles(paths); });

@@ -29,6 +29,8 @@ class IniFile;
 class OpenTextFileDialog;
 class WorkKeeper;
 class OverlayServer;
+class SetlistModel;
+class SetlistPanel;
 } // namespace lumicue
 
 class TFormMain : public QMainWindow, private lumicue::ShowHands {
@@ -92,6 +94,21 @@ public:
     void SaveOverlaySettings(lumicue::IniFile& ini) const;
     // The running server, null while off (and always in a build without it).
     lumicue::OverlayServer* overlayServer() const { return Overlay; }
+
+    // ---- setlist (setlist/) ---------------------------------------------------------------
+    // Reads a playlist into the setlist panel; no song opens until the performer steps to one.
+    bool OpenSetlistFile(const QString& path, int encodingIndex /* -1: the last choice */);
+    // Opens one song of the setlist: the clock stops, its text becomes the memo and the cue
+    // list in one undo step, the first row is selected; target and output stay. False, with
+    // the reason, when the song cannot be read.
+    bool OpenSong(int index, QString* reason = nullptr);
+    // The next (+1) or previous (-1) song that can be opened, passing over the others; false,
+    // with the reason, when there is none.
+    bool StepSong(int step, QString* reason = nullptr);
+    void SetlistSaveClick();
+    void SetlistCloseClick();
+    lumicue::SetlistModel& setlist() { return *Setlist1; }
+    lumicue::SetlistPanel* setlistPanel() const { return SetlistPanel1; }
 
     // ---- cue list ----------------------------------------------------------------------
     void ReSetListView(int row);
@@ -266,6 +283,7 @@ private:
     void connectHandlers();
     void buildExtras();
     void SetUpOverlay();
+    void SetUpSetlist();
 
     std::unique_ptr<Ui::TFormMain> ui;
     lumicue::platform::Platform& plat;
@@ -275,6 +293,8 @@ private:
     QMenu* PopupMenu1 = nullptr;
     lumicue::WorkKeeper* Work = nullptr;       // owned as a child
     lumicue::OverlayServer* Overlay = nullptr; // a child of this window
+    lumicue::SetlistModel* Setlist1 = nullptr; // a child of this window
+    lumicue::SetlistPanel* SetlistPanel1 = nullptr;
     bool closed = false;
     // A one-touch send is under way: the send buttons wait for it.
     bool oneTouchUnderWay = false;

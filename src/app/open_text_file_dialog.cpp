@@ -14,7 +14,8 @@ OpenTextFileDialog::OpenTextFileDialog(QWidget* parent, const QString& filter,
     setAcceptMode(QFileDialog::AcceptOpen);
     // The filter names text files but carries no pattern: every file is listed. LRC lyrics
     // get an entry of their own (the match ignores case, so "SONG.LRC" is listed too).
-    setNameFilters({filter + QStringLiteral(" (*)"), QStringLiteral("LRC files (*.lrc)")});
+    setNameFilters({filter + QStringLiteral(" (*)"), QStringLiteral("LRC files (*.lrc)"),
+                    QStringLiteral("セットリスト (*.m3u8 *.m3u)")});
     // The encoding choice needs the Qt dialog; native dialogs cannot take extra widgets.
     setOption(QFileDialog::DontUseNativeDialog, true);
     encoding_ = new QComboBox(this);

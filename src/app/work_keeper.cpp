@@ -42,9 +42,15 @@ private:
 } // namespace
 
 WorkKeeper::Step::Step(WorkKeeper& keeper, QString name)
-    : keeper_(keeper), name_(std::move(name)), before_(keeper.capture()) {}
+    : keeper_(keeper), name_(std::move(name)), outer_(keeper.stepDepth_++ == 0) {
+    if (outer_)
+        before_ = keeper.capture();
+}
 
 WorkKeeper::Step::~Step() {
+    --keeper_.stepDepth_;
+    if (!outer_)
+        return;
     WorkSnapshot after = keeper_.capture();
     if (!(after == before_))
         keeper_.stack_.push(new WorkCommand(keeper_, name_, std::move(before_), std::move(after)));

@@ -39,6 +39,8 @@ public:
         WorkKeeper& keeper_;
         QString name_;
         WorkSnapshot before_;
+        // A step inside another (opening a song reads a file and imports it) is part of it.
+        bool outer_ = true;
     };
     [[nodiscard]] Step step(const QString& name) { return Step(*this, name); }
 
@@ -73,6 +75,7 @@ private:
     QTimer timer_;
     QString path_;
     bool unsaved_ = false;
+    int stepDepth_ = 0;
     QFrame* notice_ = nullptr;
 };
 

@@ -9,6 +9,8 @@
 #include "cues/memo_file.h"
 #include "cues/script_file.h"
 #include "cues/script_format.h"
+#include "setlist/setlist_file.h"
+#include "setlist/setlist_model.h"
 #include "ui_form_main.h"
 
 #include <QFileInfo>
@@ -63,6 +65,8 @@ void TFormMain::SelectRow(int row) {
 }
 
 bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
+    if (lumicue::isSetlistFileName(path))
+        return OpenSetlistFile(path, encodingIndex);
     // A drop has no choice of its own: the encoding chosen last in "読込み" stands.
     const int chosen = encodingIndex < 0 ? OpenTextFileDialog1->encodingIndex() : encodingIndex;
     auto result = lumicue::readFileForMemo(path, chosen);
@@ -85,6 +89,7 @@ bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
     LrcFileName = read.lrc ? fullPath : QString();
     LastFolder = QFileInfo(fullPath).absolutePath();
     rememberRecentFile(fullPath);
+    Setlist1->noteOpened(fullPath, QString());
     Work->markSaved();
     QString status = QStringLiteral("%1 を読み込みました（文字コード: %2）。")
                          .arg(QFileInfo(fullPath).fileName(),

@@ -99,7 +99,8 @@ QString formatM3u(const std::vector<M3uSong>& songs, const QString& playlistFold
     for (const M3uSong& song : songs) {
         QString title = song.title;
         title.replace(u'\n', u' ').replace(u'\r', u' ');
-        out += QStringLiteral("#EXTINF:-1,%1\n").arg(title);
+        if (!title.trimmed().isEmpty())
+            out += QStringLiteral("#EXTINF:-1,%1\n").arg(title.trimmed());
         QString relative = folder.relativeFilePath(song.path);
         // A line starting with "#" would be read back as a comment.
         if (relative.startsWith(u'#'))

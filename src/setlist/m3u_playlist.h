@@ -34,8 +34,9 @@ struct M3uSong {
     QString title;
 };
 
-// "#EXTM3U", then "#EXTINF:-1,<title>" and the path relative to the playlist's folder (absolute
-// where no relative path leads there, e.g. another drive) for each song; LF line ends.
+// "#EXTM3U", then "#EXTINF:-1,<title>" (for a song with a title) and the path relative to the
+// playlist's folder (absolute where no relative path leads there, e.g. another drive) for each
+// song; LF line ends.
 QString formatM3u(const std::vector<M3uSong>& songs, const QString& playlistFolder);
 
 } // namespace lumicue

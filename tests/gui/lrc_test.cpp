@@ -132,7 +132,8 @@ TEST_F(LrcWindowTest, CancellingTheFirstSaveWritesNothing) {
 
 TEST_F(LrcWindowTest, OpenDialogListsLrcFilesBesideTheTextFiles) {
     OpenTextFileDialog dialog(&main(), QStringLiteral("Text files (*.txt)"), kOpenEncodingNames);
-    EXPECT_EQ(dialog.nameFilters(), QStringList({"Text files (*.txt) (*)", "LRC files (*.lrc)"}));
+    EXPECT_EQ(dialog.nameFilters(), QStringList({"Text files (*.txt) (*)", "LRC files (*.lrc)",
+                                                 "セットリスト (*.m3u8 *.m3u)"}));
     EXPECT_FALSE(dialog.filter().testFlag(QDir::CaseSensitive));
 }
 

@@ -49,7 +49,16 @@ public:
         return OpenFileChoice{nextOpenFile->path, dialog.encodingIndex()};
     }
 
+    QString chooseSaveFile(QWidget*, const QString&, const QString& start,
+                           const QString&) override {
+        saveStarts.append(start);
+        return nextSaveFile;
+    }
+
     QStringList errors;
+    // What chooseSaveFile answers ("" cancels) and where each dialog started.
+    QString nextSaveFile;
+    QStringList saveStarts;
     // Runs while the error box would be open, to look at the windows behind it.
     std::function<void(const QString&)> onError;
     QStringList informations;

@@ -291,16 +291,17 @@ TEST(SetlistFileTest, WrittenPlaylistReadsBackTheSameSongs) {
     ASSERT_TRUE(writeBytes(inside, "[00:01.00]一\n"));
     ASSERT_TRUE(writeBytes(beside, "[00:01.00]二\n"));
     const std::vector<M3uSong> songs = {{inside, QStringLiteral("夜空\nの歌")},
-                                        {beside, QStringLiteral("となり")}};
+                                        {beside, QString()}};
     const QString playlist = showFolder + QStringLiteral("/出力.m3u8");
     ASSERT_FALSE(writeSetlistFile(playlist, songs).has_value());
 
     QFile f(playlist);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QString written = QString::fromUtf8(f.readAll());
-    // Relative paths, the "#" name kept out of the comments, a title on one line.
+    // Relative paths, the "#" name kept out of the comments, a title on one line, no #EXTINF
+    // for a song without a title of its own.
     EXPECT_EQ(written, QStringLiteral("#EXTM3U\n#EXTINF:-1,夜空 の歌\n./#1 夜空.lrc\n"
-                                      "#EXTINF:-1,となり\n../beside.txt\n"));
+                                      "../beside.txt\n"));
     const Setlist back = readOrFail(playlist, kUnicode);
     ASSERT_EQ(back.songs.size(), 2u);
     EXPECT_EQ(back.songs[0].path, QDir::cleanPath(inside));
