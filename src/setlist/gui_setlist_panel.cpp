@@ -49,6 +49,8 @@ SetlistPanel::SetlistPanel(SetlistModel& model, QWidget* parent) : QFrame(parent
     previous_->setObjectName(QStringLiteral("SetlistPrevious"));
     next_ = new QPushButton(QStringLiteral("次の曲"), this);
     next_->setObjectName(QStringLiteral("SetlistNextButton"));
+    previous_->setToolTip(QStringLiteral("前の曲を開きます（開けない曲は飛ばします）"));
+    next_->setToolTip(QStringLiteral("次の曲を開きます（開けない曲は飛ばします）"));
     steps->addWidget(previous_);
     steps->addWidget(next_);
     layout->addLayout(steps);

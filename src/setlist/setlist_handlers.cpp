@@ -23,6 +23,8 @@ void TFormMain::SetUpSetlist() {
     auto* splitter = new QSplitter(Qt::Horizontal, ui->centralwidget);
     splitter->setObjectName(QStringLiteral("SetlistSplitter"));
     splitter->setChildrenCollapsible(false);
+    // Sized as the pages were, so the window lays out as before while no setlist shows.
+    splitter->setSizePolicy(ui->PageControl1->sizePolicy());
     delete ui->centralLayout->replaceWidget(ui->PageControl1, splitter);
     splitter->addWidget(ui->PageControl1);
     splitter->addWidget(SetlistPanel1);
