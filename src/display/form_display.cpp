@@ -6,6 +6,8 @@
 #include "ui_form_display.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
 #include <QWindow>
 
 TFormDisplay::TFormDisplay(lumicue::platform::Platform& platform, QWidget* parent)
@@ -49,6 +51,14 @@ TFormDisplay::TFormDisplay(lumicue::platform::Platform& platform, QWidget* paren
         connect(LabelAlarm, signal, this, acknowledge);
     connect(PanelOut, &ClickablePanel::rightClicked, this, acknowledge);
     connect(&Timer1, &QTimer::timeout, this, &TFormDisplay::Timer1Timer);
+
+    LabelNextSong = new QLabel(this);
+    LabelNextSong->setObjectName(QStringLiteral("LabelNextSong"));
+    LabelNextSong->setAccessibleName(QStringLiteral("次の曲"));
+    LabelNextSong->setStyleSheet(QStringLiteral("color: #404040;"));
+    LabelNextSong->hide();
+    if (auto* grid = findChild<QGridLayout*>(QStringLiteral("DisplayLayout")))
+        grid->addWidget(LabelNextSong, 2, 0, 1, grid->columnCount());
 }
 
 TFormDisplay::~TFormDisplay() = default;
@@ -139,6 +149,17 @@ void TFormDisplay::endShowing() {
     // Closing takes the native window and its frame with it; from here on the panel's place
     // is the frame's place it was left at.
     move(leftAt);
+}
+
+void TFormDisplay::ShowNextSong(const QString& title) {
+    const QString text = title.isEmpty() ? QString() : QStringLiteral("次の曲: ") + title;
+    if (LabelNextSong->text() == text && LabelNextSong->isVisibleTo(this) == !text.isEmpty())
+        return;
+    LabelNextSong->setText(text);
+    LabelNextSong->setToolTip(text);
+    LabelNextSong->setVisible(!text.isEmpty());
+    // The panel's height is fixed; the line adds its own.
+    setFixedHeight(text.isEmpty() ? kHeight : kHeight + LabelNextSong->sizeHint().height());
 }
 
 void TFormDisplay::ShowAlarm(const QString& alarm) {

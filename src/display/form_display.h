@@ -12,6 +12,7 @@
 #include <optional>
 
 class ClickablePanel;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -57,6 +58,9 @@ public:
     ClickablePanel* LabelAlarm = nullptr;
     // Shows the alarm in plain words, or the previous line again when there is none.
     void ShowAlarm(const QString& alarm);
+    // 「次の曲: …」 in a small line under the lines; hidden for "" (no setlist, the last song).
+    QLabel* LabelNextSong = nullptr;
+    void ShowNextSong(const QString& title);
     QLineEdit* EditText1 = nullptr; // the line fired last
     QLineEdit* EditText2 = nullptr; // the line before it
     QPushButton* BitBtnM = nullptr;

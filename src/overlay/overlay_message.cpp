@@ -26,6 +26,7 @@ OverlayView overlayViewOf(const ShowState& show) {
     view.previous = isEndMark(show.previousLine()) ? QString() : show.previousLine();
     view.current = view.currentIsEnd ? QString() : show.currentLine();
     view.next = view.nextIsEnd ? QString() : show.nextLine();
+    view.title = show.songTitle();
     return view;
 }
 
@@ -40,6 +41,7 @@ QByteArray overlayMessage(const OverlayView& view) {
         {QStringLiteral("playing"), view.playing},
         {QStringLiteral("nextIsEnd"), view.nextIsEnd},
         {QStringLiteral("currentIsEnd"), view.currentIsEnd},
+        {QStringLiteral("title"), view.title},
     };
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }

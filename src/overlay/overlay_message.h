@@ -19,12 +19,13 @@ struct OverlayView {
     bool playing = false;   // the playback clock runs
     bool nextIsEnd = false; // the row after the current one is the end mark
     bool currentIsEnd = false;
+    QString title; // the setlist's song now open, "" for none
 };
 
 OverlayView overlayViewOf(const ShowState& show);
 
 // One JSON object: {"type":"state","previous":…,"current":…,"next":…,"row":…,"sent":…,
-// "playing":…,"nextIsEnd":…,"currentIsEnd":…}.
+// "playing":…,"nextIsEnd":…,"currentIsEnd":…,"title":…}.
 QByteArray overlayMessage(const OverlayView& view);
 
 } // namespace lumicue

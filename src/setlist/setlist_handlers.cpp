@@ -2,8 +2,10 @@
 // them, writing the songs of this run as a playlist.
 #include "app/app_dialogs.h"
 #include "app/form_main.h"
+#include "app/forms.h"
 #include "app/open_text_file_dialog.h"
 #include "app/work_keeper.h"
+#include "display/form_display.h"
 #include "setlist/gui_setlist_panel.h"
 #include "setlist/setlist_file.h"
 #include "setlist/setlist_model.h"
@@ -41,6 +43,13 @@ void TFormMain::SetUpSetlist() {
         QString reason;
         if (!StepSong(step, &reason))
             ShowStatus(reason);
+    });
+    // The panels and the overlay learn the songs from the show state.
+    connect(Setlist1, &lumicue::SetlistModel::songsChanged, this,
+            [this] { Show.setSongs(Setlist1->currentTitle(), Setlist1->nextTitle()); });
+    connect(&Show, &lumicue::ShowState::changed, this, [this] {
+        if (FormDisplay)
+            FormDisplay->ShowNextSong(Show.nextSongTitle());
     });
     connect(SetlistPanel1, &lumicue::SetlistPanel::saveRequested, this,
             &TFormMain::SetlistSaveClick);

@@ -82,6 +82,14 @@ void ShowState::setAlarm(const QString& alarm) {
     touch();
 }
 
+void ShowState::setSongs(const QString& title, const QString& nextTitle) {
+    if (songTitle_ == title && nextSongTitle_ == nextTitle)
+        return;
+    songTitle_ = title;
+    nextSongTitle_ = nextTitle;
+    touch();
+}
+
 void ShowState::setWaitingFor(const QString& what) {
     if (waitingFor_ == what)
         return;

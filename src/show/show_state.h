@@ -42,6 +42,10 @@ public:
     // A send waits for the target (a paste not read yet, keys held): what it waits for.
     const QString& waitingFor() const { return waitingFor_; }
 
+    // The setlist's song now open and the one the next step opens ("" for none).
+    const QString& songTitle() const { return songTitle_; }
+    const QString& nextSongTitle() const { return nextSongTitle_; }
+
     // Counts every change; observers that poll compare it.
     std::uint64_t revision() const { return revision_; }
 
@@ -58,6 +62,7 @@ public:
     void acknowledgeMissed();
     void setAlarm(const QString& alarm);
     void setWaitingFor(const QString& what);
+    void setSongs(const QString& title, const QString& nextTitle);
 
 signals:
     void changed();
@@ -78,6 +83,8 @@ private:
     int missedLines_ = 0;
     QString alarm_;
     QString waitingFor_;
+    QString songTitle_;
+    QString nextSongTitle_;
     std::uint64_t revision_ = 0;
 };
 

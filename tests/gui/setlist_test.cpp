@@ -4,6 +4,7 @@
 #include "show_fixture.h"
 
 #include "app/work_keeper.h"
+#include "display/form_display.h"
 #include "setlist/gui_setlist_panel.h"
 #include "setlist/setlist_model.h"
 #include "support/drag_drop.h"
@@ -162,6 +163,14 @@ TEST_F(SetlistTest, NextSongSkipsTheMissingOneAndTheLastIsRefused) {
             EXPECT_EQ(main().cueList().row(0).text, QString::fromUtf8(s.first));
         }
         EXPECT_EQ(nextLabel()->text(), QString::fromUtf8(s.next));
+        // The display panel's line and the show state the overlay reads agree with the list.
+        const QString next = QString::fromUtf8(s.next);
+        EXPECT_EQ(FormDisplay->LabelNextSong->text(),
+                  next == QStringLiteral("次の曲: なし") ? QString() : next);
+        EXPECT_EQ(FormDisplay->LabelNextSong->isVisibleTo(FormDisplay),
+                  next != QStringLiteral("次の曲: なし"));
+        EXPECT_EQ(main().Show.songTitle(),
+                  s.current >= 0 ? main().setlist().song(s.current).title : QString());
     }
 }
 

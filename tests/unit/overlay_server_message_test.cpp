@@ -97,6 +97,22 @@ TEST(OverlayMessage, FollowsTheShowState) {
     }
 }
 
+TEST(OverlayMessage, CarriesTheSongTitle) {
+    ShowState show;
+    EXPECT_EQ(messageOf(show).value("title").toString("missing"), "");
+    const std::uint64_t before = show.revision();
+    show.setSongs(QStringLiteral("夜空の歌"), QStringLiteral("次の歌"));
+    EXPECT_GT(show.revision(), before);
+    EXPECT_EQ(messageOf(show).value("title").toString(), "夜空の歌");
+    // A line of the song leaves the title as it is; the last song has no next one.
+    show.setLines(0, "", "一行目", "", true);
+    show.setSongs(QStringLiteral("夜空の歌"), QString());
+    EXPECT_EQ(messageOf(show).value("title").toString(), "夜空の歌");
+    EXPECT_EQ(show.nextSongTitle(), QString());
+    show.setSongs(QString(), QString());
+    EXPECT_EQ(messageOf(show).value("title").toString("missing"), "");
+}
+
 TEST(OverlayMessage, IsOneLineOfJson) {
     ShowState show;
     show.setLines(0, "", "改行\nあり", "", true);

@@ -91,4 +91,31 @@ TEST(OverlayPage, FollowsTheStateAcrossReconnectsWithOptionsAndUserStyle) {
     EXPECT_TRUE(chromium.evaluate("document.body.classList.contains('lc-cleared')")->toBool());
 }
 
+// The song's title is in the page but hidden by its style unless the URL asks for it.
+TEST(OverlayPage, SongTitleShownOnlyWhenAskedFor) {
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    ShowState show;
+    show.setSongs(QStringLiteral("<i>夜空</i>の歌"), QStringLiteral("次"));
+    OverlayServer server(show, settings.filePath("lumicue.css"));
+    ASSERT_TRUE(server.start(0));
+    HeadlessChromium chromium;
+    QString why;
+    if (!chromium.start(server.pageUrl() + "?title=1", &why))
+        GTEST_SKIP() << "headless Chromium cannot start: " << why.toStdString();
+    const QString title = QStringLiteral("document.getElementById('title')");
+    EXPECT_TRUE(chromium.waitFor(title + ".textContent === '<i>夜空</i>の歌'"))
+        << chromium.text(title + ".textContent").toStdString();
+    EXPECT_EQ(chromium.evaluate("document.querySelectorAll('#title i').length")->toInt(-1), 0);
+    EXPECT_EQ(chromium.text("getComputedStyle(" + title + ").display"), "block");
+    // The next song changes the title.
+    show.setSongs(QStringLiteral("次"), QString());
+    EXPECT_TRUE(chromium.waitFor(title + ".textContent === '次'"));
+    // Without the option the page's own style hides it.
+    EXPECT_EQ(chromium.text("document.body.classList.remove('lc-title-shown'), "
+                            "getComputedStyle(" +
+                            title + ").display"),
+              "none");
+}
+
 } // namespace

@@ -5,6 +5,7 @@
   const params = new URLSearchParams(location.search);
   const root = document.documentElement;
   const body = document.body;
+  const title = document.getElementById("title");
   const lines = {
     previous: document.getElementById("previous"),
     current: document.getElementById("current"),
@@ -36,6 +37,9 @@
   setVar("--lc-fade", fadeMs + "ms");
   const showPrevious = params.get("previous") === "1" || params.get("previous") === "true";
   lines.previous.hidden = !showPrevious;
+  // The song's title is hidden by the page's style unless asked for.
+  if (params.get("title") === "1" || params.get("title") === "true")
+    body.classList.add("lc-title-shown");
 
   function setLine(element, text, extra) {
     element.classList.toggle("lc-none", text === "");
@@ -64,6 +68,9 @@
       "lc-end": state.currentIsEnd,
     });
     setLine(lines.next, state.next, { "lc-end": state.nextIsEnd });
+    const songTitle = typeof state.title === "string" ? state.title : "";
+    title.classList.toggle("lc-none", songTitle === "");
+    if (title.textContent !== songTitle) title.textContent = songTitle;
   }
 
   let delay = 250;
