@@ -511,7 +511,8 @@ TEST_F(X11ServerOnly, TheUsersKeysAreLearntFromEventsAndLetGoOfOurCtrl) {
     other.key(kLetterY, true);
     EXPECT_TRUE(
         XSession::waitFor([&] { return platform_->lastUserKeyMs().value_or(0) > lastTap; }, 5s));
-    EXPECT_FALSE(platform_->userKeyHeld());
+    // The press may be seen before its release is: the release must follow.
+    EXPECT_TRUE(XSession::waitFor([&] { return !platform_->userKeyHeld(); }, 5s));
 
     // The next chord is whole again.
     platform_->keyEvent(vk::Control, false);
