@@ -168,12 +168,14 @@ public:
     void queueManualSend(const QString& text, bool stepAside,
                          std::function<void(const lumicue::InjectionResult&)> finished = {});
     // Queues a line the clock fired from `row`.
-    void queueClockSend(const QString& text, int row);
+    // line: the show state's serial of the line, whose delivery the send reports (0: none).
+    void queueClockSend(const QString& text, int row, std::uint64_t line = 0);
     // A clock line that did not go out: its row says so, the panels count it and say why.
     void MarkMissedLine(int row, const QString& rowText, const QString& text,
                         const QString& reason);
-    // The show state's lines after `row` was sent or fired with `text`.
-    void PublishLines(int row, const QString& text, bool sent);
+    // The show state's lines after `row` was sent or fired with `text`; returns the line's
+    // serial.
+    std::uint64_t PublishLines(int row, const QString& text, lumicue::ShowState::Delivery delivery);
     // Closes the program's own open popup (menu, combo list) so no key lands in it.
     void CloseOwnPopups();
     void setTargetButtonsEnabled(bool enabled);

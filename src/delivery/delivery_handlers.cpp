@@ -29,18 +29,7 @@ void TFormMain::setTargetButtonsEnabled(bool enabled) {
 }
 
 void TFormMain::UpdateOutputPanels() {
-    using lumicue::OutputLook;
-    const OutputLook look = Show.target() != lumicue::ShowState::Target::Chosen
-                                ? OutputLook::NoTarget
-                            : Show.outputOn() ? OutputLook::OutputOn
-                                              : OutputLook::OutputOff;
-    lumicue::applyOutputLook(ui->PanelOut, look, Show.missedLines());
-    if (FormDisplay) {
-        lumicue::applyOutputLook(
-            FormDisplay->findChild<ClickablePanel*>(QStringLiteral("PanelOut")), look,
-            Show.missedLines());
-        FormDisplay->ShowAlarm(Show.alarm());
-    }
+    lumicue::applyOutputLook(ui->PanelOut, lumicue::outputLookOf(Show), Show.missedLines());
     ui->PanelOut->setToolTip(Show.alarm().isEmpty() ? ui->PanelOut->toolTip() : Show.alarm());
 }
 
@@ -48,11 +37,7 @@ void TFormMain::Btn_SelClick() {
     setTargetButtonsEnabled(false);
     Timer2.stop();
     // The choice is open: show "no target" without touching the target until it closes.
-    lumicue::applyOutputLook(ui->PanelOut, lumicue::OutputLook::NoTarget);
-    if (FormDisplay)
-        lumicue::applyOutputLook(
-            FormDisplay->findChild<ClickablePanel*>(QStringLiteral("PanelOut")),
-            lumicue::OutputLook::NoTarget);
+    Show.setChoosingTarget(true);
     StepAside();
 
     auto& list = FormList->controls();
@@ -72,6 +57,7 @@ void TFormMain::Btn_SelClick() {
     }
 
     ComeBack();
+    Show.setChoosingTarget(false);
 
     const WindowHandle chosen =
         result == TFormList::ResultOK ? FormList->SelectedWindow() : WindowHandle{0};
@@ -124,7 +110,7 @@ void TFormMain::queueManualSend(const QString& text, bool stepAside,
     Sender1->enqueue(std::move(job));
 }
 
-void TFormMain::queueClockSend(const QString& text, int row) {
+void TFormMain::queueClockSend(const QString& text, int row, std::uint64_t line) {
     lumicue::SendJob job;
     job.text = text;
     job.target = Sender1->target();
@@ -132,10 +118,18 @@ void TFormMain::queueClockSend(const QString& text, int row) {
     job.waits = lumicue::kSendTextTimeWaits;
     job.fromClock = true;
     const QString rowText = cueModel.field(row, 1);
-    job.finished = [this, text, row, rowText](const lumicue::InjectionResult& result) {
-        // Dropped: the performer switched output off or stopped the clock first.
-        if (result.delivered() || result.outcome == lumicue::InjectionOutcome::Dropped)
+    job.finished = [this, text, row, rowText, line](const lumicue::InjectionResult& result) {
+        using Delivery = lumicue::ShowState::Delivery;
+        if (result.delivered()) {
+            Show.setDelivery(line, Delivery::Delivered);
             return;
+        }
+        // Dropped: the performer switched output off or stopped the clock first.
+        if (result.outcome == lumicue::InjectionOutcome::Dropped) {
+            Show.setDelivery(line, Delivery::Shown);
+            return;
+        }
+        Show.setDelivery(line, Delivery::Missed);
         MarkMissedLine(row, rowText, text, result.reason);
     };
     Sender1->enqueue(std::move(job));
@@ -153,7 +147,8 @@ void TFormMain::MarkMissedLine(int row, const QString& rowText, const QString& t
         ui->LECopy->setText(QStringLiteral("未送信: %1 / %2").arg(reason, text));
 }
 
-void TFormMain::PublishLines(int row, const QString& text, bool sent) {
+std::uint64_t TFormMain::PublishLines(int row, const QString& text,
+                                      lumicue::ShowState::Delivery delivery) {
     QString next;
     for (int r = row + 1; r < cueModel.size(); ++r) {
         const QString candidate = cueModel.field(r, 1);
@@ -162,7 +157,7 @@ void TFormMain::PublishLines(int row, const QString& text, bool sent) {
             break;
         }
     }
-    Show.setLines(row, Show.currentLine(), text, next, sent);
+    return Show.setLines(row, Show.currentLine(), text, next, delivery);
 }
 
 void TFormMain::showSendFailure(const QString& reason) {
@@ -208,7 +203,7 @@ lumicue::CommandAnswer TFormMain::oneTouch() {
                                                               cueModel.field(current, 5), options),
                                  ui->LECopy->text());
     ui->LECopy->setText(text);
-    PublishLines(current, text, true);
+    const std::uint64_t line = PublishLines(current, text, lumicue::ShowState::Delivery::Pending);
 
     // Walk to the next row with text; past the end, the first row, whatever it holds.
     for (int row = current + 1;; ++row) {
@@ -232,6 +227,8 @@ lumicue::CommandAnswer TFormMain::oneTouch() {
         if (focused && focused->isEnabled())
             focused->setFocus(Qt::OtherFocusReason);
         const bool sameRow = cueModel.field(current, 1) == rowText;
+        Show.setDelivery(line, result.delivered() ? lumicue::ShowState::Delivery::Delivered
+                                                  : lumicue::ShowState::Delivery::Missed);
         if (result.delivered()) {
             // A line the clock missed has now gone out by hand.
             if (sameRow)

@@ -1,10 +1,17 @@
 #include "delivery/gui_output_look.h"
 
 #include "app/clickable_panel.h"
+#include "show/show_state.h"
 
 #include <QColor>
 
 namespace lumicue {
+
+OutputLook outputLookOf(const ShowState& show) {
+    if (show.choosingTarget() || show.target() != ShowState::Target::Chosen)
+        return OutputLook::NoTarget;
+    return show.outputOn() ? OutputLook::OutputOn : OutputLook::OutputOff;
+}
 
 void applyOutputLook(ClickablePanel* panel, OutputLook look, int missedLines) {
     if (!panel)

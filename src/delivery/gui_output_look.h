@@ -6,10 +6,14 @@ class ClickablePanel;
 
 namespace lumicue {
 
+class ShowState;
+
 enum class OutputLook { NoTarget, OutputOn, OutputOff };
 
 // missedLines counts the lines of the playback clock that did not reach the target, so the
 // performer sees them without a dialog until they are acknowledged.
 void applyOutputLook(ClickablePanel* panel, OutputLook look, int missedLines = 0);
+// The look the show state asks for.
+OutputLook outputLookOf(const ShowState& show);
 
 } // namespace lumicue

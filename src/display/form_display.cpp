@@ -2,7 +2,9 @@
 
 #include "app/app_dialogs.h"
 #include "app/clickable_panel.h"
+#include "delivery/gui_output_look.h"
 #include "platform/platform.h"
+#include "show/show_state.h"
 #include "ui_form_display.h"
 
 #include <QCloseEvent>
@@ -62,6 +64,24 @@ TFormDisplay::TFormDisplay(lumicue::platform::Platform& platform, QWidget* paren
 }
 
 TFormDisplay::~TFormDisplay() = default;
+
+void TFormDisplay::Observe(const lumicue::ShowState& state) {
+    if (observed)
+        disconnect(observed, nullptr, this, nullptr);
+    observed = &state;
+    connect(observed, &lumicue::ShowState::changed, this, &TFormDisplay::ShowStateChanged);
+    connect(observed, &QObject::destroyed, this, [this] { observed = nullptr; });
+    ShowStateChanged();
+}
+
+void TFormDisplay::ShowStateChanged() {
+    if (!observed)
+        return;
+    EditText1->setText(observed->currentLine());
+    EditText2->setText(observed->previousLine());
+    lumicue::applyOutputLook(PanelOut, lumicue::outputLookOf(*observed), observed->missedLines());
+    ShowAlarm(observed->alarm());
+}
 
 int TFormDisplay::ShowModal(lumicue::AppDialogs& dialogs) {
     // Each showing is a new native window. Asked for a frame's place, managers differ on what

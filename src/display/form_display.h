@@ -22,6 +22,7 @@ class TFormDisplay;
 
 namespace lumicue {
 class AppDialogs;
+class ShowState;
 namespace platform {
 class Platform;
 }
@@ -36,6 +37,8 @@ public:
     explicit TFormDisplay(lumicue::platform::Platform& platform, QWidget* parent = nullptr);
     ~TFormDisplay() override;
 
+    // From now on the lines, the output switch and the alarm shown are the show state's.
+    void Observe(const lumicue::ShowState& show);
     // Shows the panel modally through the dialog runner and returns its result.
     int ShowModal(lumicue::AppDialogs& dialogs);
     bool Showing() const { return showing; }
@@ -92,9 +95,11 @@ protected:
 
 private:
     void endShowing();
+    void ShowStateChanged();
 
     std::unique_ptr<Ui::TFormDisplay> ui;
     lumicue::platform::Platform& plat;
+    const lumicue::ShowState* observed = nullptr;
     bool showing = false;
     bool closing = false;
     std::optional<QMargins> lastFrameMargins; // of the last showing, as the manager drew it

@@ -102,35 +102,35 @@ void TFormMain::Timer1Timer() {
     const QString outgoing = lumicue::applyRepeatRule(
         lumicue::composeOutgoingText(row.text, row.pre, options), ui->LECopy->text());
     ui->LECopy->setText(outgoing);
-    if (FormDisplay) {
-        FormDisplay->EditText2->setText(FormDisplay->EditText1->text());
-        FormDisplay->EditText1->setText(outgoing);
-    }
 
     if (step.outcome == TickOutcome::FiredLast)
         RunEndOfListSteps();
     else
         SelectRow(step.selectRow);
 
-    bool sent = false;
+    using Delivery = lumicue::ShowState::Delivery;
+    Delivery delivery = Delivery::Shown;
+    QString missReason;
     if (ui->CheckBoxSkip->isChecked()) {
         ui->CheckBoxSkip->setChecked(false);
     } else if (lumicue::shouldSendFiredRow(row, false, sender().target() != 0,
                                            sender().outputOn())) {
-        // Queued behind any send under way; the clock goes on meanwhile.
-        queueClockSend(outgoing, firedRow);
-        sent = true;
+        delivery = Delivery::Pending;
     } else if (lumicue::shouldSendFiredRow(row, false, true, true)) {
         // Output off by the performer is a choice; a target gone or a box left with text in it
         // is not, and the line is missed.
         if (Show.target() == lumicue::ShowState::Target::Lost)
-            MarkMissedLine(firedRow, row.text, outgoing,
-                           QStringLiteral("送信先のウィンドウが閉じられました"));
+            missReason = QStringLiteral("送信先のウィンドウが閉じられました");
         else if (Sender1->stopped())
-            MarkMissedLine(firedRow, row.text, outgoing,
-                           QStringLiteral("入力欄に行が残っているため出力停止中"));
+            missReason = QStringLiteral("入力欄に行が残っているため出力停止中");
+        if (!missReason.isEmpty())
+            delivery = Delivery::Missed;
     }
-    PublishLines(firedRow, outgoing, sent);
+    const std::uint64_t line = PublishLines(firedRow, outgoing, delivery);
+    if (delivery == Delivery::Pending) // queued behind any send under way; the clock goes on
+        queueClockSend(outgoing, firedRow, line);
+    else if (delivery == Delivery::Missed)
+        MarkMissedLine(firedRow, row.text, outgoing, missReason);
 
     if (Clock.running) {
         Timer1.start();
@@ -252,11 +252,11 @@ lumicue::CommandAnswer TFormMain::switchClock() {
     Timer1.start();
     ui->PanelTime->setText(lumicue::ValueToTimeText(0));
     ui->PanelTime->setColors(kWhite, kBlue);
+    // A new run of the clock shows none of the last run's lines.
+    Show.clearLines();
     if (!FormDisplay)
         return {true, {}};
     TFormDisplay& panel = *FormDisplay;
-    panel.EditText1->clear();
-    panel.EditText2->clear();
     panel.PanelTime->setColors(kWhite, kBlue);
     // Nothing kept yet: the panel stays where the toolkit put it, at its design width.
     if (DisplayWidth > 0) {

@@ -7,25 +7,35 @@ void ShowState::touch() {
     emit changed();
 }
 
-void ShowState::setLines(int row, const QString& previous, const QString& current,
-                         const QString& next, bool sent) {
+std::uint64_t ShowState::setLines(int row, const QString& previous, const QString& current,
+                                  const QString& next, Delivery delivery) {
     // The same line fired twice is still news to the observers (a repeated chorus line).
     currentRow_ = row;
     previous_ = previous;
     current_ = current;
     next_ = next;
-    currentSent_ = sent;
+    delivery_ = delivery;
+    ++serial_;
+    touch();
+    return serial_;
+}
+
+void ShowState::setDelivery(std::uint64_t serial, Delivery delivery) {
+    if (serial == 0 || serial != serial_ || delivery_ == delivery)
+        return;
+    delivery_ = delivery;
     touch();
 }
 
 void ShowState::clearLines() {
-    if (currentRow_ == -1 && current_.isEmpty() && next_.isEmpty() && previous_.isEmpty())
-        return;
+    // Told even when nothing was shown: an observer that was shown something else of its own
+    // starts afresh too.
     currentRow_ = -1;
     previous_.clear();
     current_.clear();
     next_.clear();
-    currentSent_ = false;
+    delivery_ = Delivery::Shown;
+    ++serial_;
     touch();
 }
 
@@ -57,6 +67,13 @@ void ShowState::setOutputOn(bool on) {
     if (outputOn_ == on)
         return;
     outputOn_ = on;
+    touch();
+}
+
+void ShowState::setChoosingTarget(bool choosing) {
+    if (choosing_ == choosing)
+        return;
+    choosing_ = choosing;
     touch();
 }
 

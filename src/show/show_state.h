@@ -19,6 +19,14 @@ public:
         Lost,   // chosen, then closed or replaced: lines due now are missed
     };
 
+    // What became of the current line.
+    enum class Delivery {
+        Shown,     // only shown: output off, a display-only row, SKIP, or dropped by a stop
+        Pending,   // on its way to the target
+        Delivered, // the sender reported it delivered
+        Missed,    // it did not reach the target
+    };
+
     explicit ShowState(QObject* parent = nullptr) : QObject(parent) {}
 
     // The row last sent by hand or fired by the clock (-1 when none) and its neighbours' texts.
@@ -26,8 +34,12 @@ public:
     const QString& previousLine() const { return previous_; }
     const QString& currentLine() const { return current_; }
     const QString& nextLine() const { return next_; }
-    // Whether the line went out to the target or was only shown (output off, display row).
-    bool currentSent() const { return currentSent_; }
+    Delivery currentDelivery() const { return delivery_; }
+    // The line reached the target: only once the sender reported it delivered.
+    bool currentSent() const { return delivery_ == Delivery::Delivered; }
+    // Names the current line, so that a send's late answer finds out whether its line is
+    // still the current one.
+    std::uint64_t currentSerial() const { return serial_; }
 
     bool playing() const { return playing_; }
     // The clock's reading in ms; it changes every tick and so has its own signal.
@@ -35,6 +47,8 @@ public:
 
     Target target() const { return target_; }
     bool outputOn() const { return outputOn_; }
+    // The performer is choosing a target: the panels show none until the choice closes.
+    bool choosingTarget() const { return choosing_; }
     // Lines that did not go out since the performer last acknowledged them.
     int missedLines() const { return missedLines_; }
     // Plain words for the performer about what went wrong, shown until acknowledged.
@@ -49,14 +63,23 @@ public:
     // Counts every change; observers that poll compare it.
     std::uint64_t revision() const { return revision_; }
 
+    // Returns the new line's serial.
+    std::uint64_t setLines(int row, const QString& previous, const QString& current,
+                           const QString& next, Delivery delivery);
+    // sent: delivered already; otherwise only shown.
     void setLines(int row, const QString& previous, const QString& current, const QString& next,
-                  bool sent);
-    // The script was cleared: no line is current.
+                  bool sent) {
+        setLines(row, previous, current, next, sent ? Delivery::Delivered : Delivery::Shown);
+    }
+    // What became of the line `serial`; nothing changes when another line is current by now.
+    void setDelivery(std::uint64_t serial, Delivery delivery);
+    // The script was cleared or the clock started afresh: no line is current.
     void clearLines();
     void setPlaying(bool playing);
     void setClockMs(std::int64_t ms);
     void setTarget(Target target);
     void setOutputOn(bool on);
+    void setChoosingTarget(bool choosing);
     void addMissedLine(const QString& alarm);
     // The performer saw the count and the alarm.
     void acknowledgeMissed();
@@ -75,11 +98,13 @@ private:
     QString previous_;
     QString current_;
     QString next_;
-    bool currentSent_ = false;
+    Delivery delivery_ = Delivery::Shown;
+    std::uint64_t serial_ = 0;
     bool playing_ = false;
     std::int64_t clockMs_ = 0;
     Target target_ = Target::None;
     bool outputOn_ = false;
+    bool choosing_ = false;
     int missedLines_ = 0;
     QString alarm_;
     QString waitingFor_;
