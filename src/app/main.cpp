@@ -49,9 +49,10 @@ int main(int argc, char* argv[]) {
         auto& platform = started.platform;
         const QString session = lumicue::sessionKey(QString::fromStdU16String(platform->userName()),
                                                     lumicue::currentDisplayName());
-        lumicue::SingleInstance instance(session, lumicue::stateFolder());
+        lumicue::SingleInstance instance(session, lumicue::instanceFolder());
         const QStringList files = lumicue::filesFromCommandLine(QApplication::arguments());
-        if (!lumicue::becomeTheOnlyInstance(instance, files))
+        const auto start = lumicue::becomeTheOnlyInstance(instance, files);
+        if (start.role == lumicue::SingleInstance::Role::HandedOver)
             return 0;
         lumicue::AppDialogs dialogs;
         CreateForms(*platform, dialogs);
@@ -64,7 +65,7 @@ int main(int argc, char* argv[]) {
         else if (overlay.port)
             FormMain->StartOverlayOnPort(*overlay.port);
         lumicue::exitAfterFirstPaintIfAsked(*FormMain);
-        lumicue::startWorkSafety(*FormMain, session);
+        lumicue::startWorkSafety(*FormMain, session, start);
         lumicue::takeHandOvers(instance, *FormMain);
         FormMain->show();
         // A file given on the command line opens as if dropped.

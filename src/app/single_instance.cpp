@@ -1,9 +1,12 @@
 #include "app/single_instance.h"
 
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QThread>
 
 #ifdef LUMICUE_HAVE_LOCAL_SERVER
 #include <QLocalServer>
@@ -15,33 +18,39 @@ namespace {
 
 QString serverNameFor(const QString& key, const QString& folder) {
 #if defined(Q_OS_UNIX)
-    // A socket in the user's own folder rather than in /tmp, where another user could take
-    // the name first; Unix socket paths are short, so a long folder falls back to the name.
-    const QString inFolder = folder + QStringLiteral("/") + key + QStringLiteral(".sock");
-    if (QFile::encodeName(inFolder).size() < 100)
-        return inFolder;
+    // A socket in the user's own folder, never a shared one where another user could take
+    // the name first; a name too long for a socket is shortened to a digest of the key.
+    QString inFolder = folder + QStringLiteral("/") + key + QStringLiteral(".sock");
+    if (QFile::encodeName(inFolder).size() >= 100)
+        inFolder =
+            folder + QStringLiteral("/") +
+            QString::fromLatin1(QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256)
+                                    .toHex()
+                                    .left(16)) +
+            QStringLiteral(".sock");
+    return inFolder;
 #else
     Q_UNUSED(folder);
-#endif
     return QStringLiteral("lumicue-") + key;
+#endif
 }
 
 } // namespace
 
 SingleInstance::SingleInstance(const QString& key, const QString& folder, QObject* parent)
     : QObject(parent), serverName_(serverNameFor(key, folder)),
-      lock_(folder + QStringLiteral("/") + key + QStringLiteral(".lock")) {
-    QDir().mkpath(folder);
-    // A lock left by a crash names a process that is gone: QLockFile takes it over then.
-    lock_.setStaleLockTime(0);
-}
+      lock_(folder.isEmpty() ? QString()
+                             : folder + QStringLiteral("/") + key + QStringLiteral(".lock")) {}
 
 SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::claim() {
-    if (!lock_.tryLock(0))
+    lockState_ = lock_.acquire();
+    if (lockState_ != InstanceLock::State::Held)
         return false;
 #ifdef LUMICUE_HAVE_LOCAL_SERVER
+    if (server_)
+        return true;
     server_ = new QLocalServer(this);
     server_->setSocketOptions(QLocalServer::UserAccessOption);
     // We hold the lock: a name still there is left from a crash.
@@ -52,14 +61,46 @@ bool SingleInstance::claim() {
     return true;
 }
 
+SingleInstance::Start SingleInstance::start(const QStringList& files, int answerMs) {
+    if (claim())
+        return {Role::First, {}};
+    const QString autosaveOff =
+        QStringLiteral("自動保存は止めています。作業はこまめに「保存」してください。");
+    if (lockState_ == InstanceLock::State::Unusable)
+        return {Role::Alone, QStringLiteral("起動を確かめるファイルを作れません（%1: %2）。%3")
+                                 .arg(lock_.path(), lock_.error(), autosaveOff)};
+    QDeadlineTimer deadline(answerMs);
+    do {
+        if (handOver(files, static_cast<int>(qMax<qint64>(1, deadline.remainingTime()))))
+            return {Role::HandedOver, {}};
+        // Gone meanwhile (it ended or crashed): the lock is free now.
+        if (claim())
+            return {Role::First, {}};
+        QThread::msleep(50);
+    } while (!deadline.hasExpired());
+    return {Role::Alone,
+            QStringLiteral("ほかのルミキューが起動しているようですが応答がないため、このまま起動"
+                           "しました。%1")
+                .arg(autosaveOff)};
+}
+
 void SingleInstance::serveConnection() {
 #ifdef LUMICUE_HAVE_LOCAL_SERVER
     while (QLocalSocket* socket = server_->nextPendingConnection()) {
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
-            if (!socket->canReadLine())
+            if (!socket->canReadLine()) {
+                // A line that never ends would grow without bound.
+                if (socket->bytesAvailable() > kMaxHandOverBytes)
+                    socket->abort();
                 return;
-            const QJsonArray list = QJsonDocument::fromJson(socket->readLine()).array();
+            }
+            const QByteArray line = socket->readLine(kMaxHandOverBytes + 1);
+            if (!line.endsWith('\n')) {
+                socket->abort();
+                return;
+            }
+            const QJsonArray list = QJsonDocument::fromJson(line).array();
             QStringList files;
             for (const QJsonValue& value : list)
                 files << value.toString();

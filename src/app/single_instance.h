@@ -1,9 +1,11 @@
 #pragma once
 // One Lumicue per user and desktop: the first start holds a lock and listens; a later start
 // hands the files it was given to the first and ends, so two copies never fight over the
-// settings file and the clipboard.
+// settings file and the clipboard. A lock or a socket alone is no proof that another copy
+// runs: only its answer is.
 
-#include <QLockFile>
+#include "app/instance_lock.h"
+
 #include <QObject>
 #include <QStringList>
 
@@ -14,14 +16,34 @@ namespace lumicue {
 class SingleInstance : public QObject {
     Q_OBJECT
 public:
-    // key: one per user and display (session_key.h); folder: where the lock lies.
+    // A hand-over line longer than this is no hand-over: the connection is dropped.
+    static constexpr qsizetype kMaxHandOverBytes = 256 * 1024;
+
+    // key: one per user and display (session_key.h); folder: where the lock and the socket
+    // lie, one only this user can enter (instanceFolder()).
     SingleInstance(const QString& key, const QString& folder, QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // True when this process is the one of its desktop; it then takes hand-overs.
+    // True when this process took the lock and listens for hand-overs.
     bool claim();
+    InstanceLock::State lockState() const { return lockState_; }
     // Gives the files (possibly none) to the running one; true once it has taken them.
     bool handOver(const QStringList& files, int timeoutMs = 5000);
+
+    enum class Role {
+        First,      // this process is the desktop's Lumicue
+        HandedOver, // the running one took the files: this process ends
+        Alone,      // no lock, or a holder that does not answer: this runs without autosave
+    };
+    struct Start {
+        Role role = Role::First;
+        QString notice; // for Alone: what the performer is told
+    };
+    // claim(), else handOver(); a holder that gives no answer within answerMs (it may still
+    // be starting, so connecting is tried again until then) is not taken for a Lumicue.
+    Start start(const QStringList& files, int answerMs = 5000);
+
+    const QString& serverName() const { return serverName_; }
 
 signals:
     // A later start handed these over (empty: it only asked to come to the front).
@@ -31,7 +53,8 @@ private:
     void serveConnection();
 
     QString serverName_;
-    QLockFile lock_;
+    InstanceLock lock_;
+    InstanceLock::State lockState_ = InstanceLock::State::Unusable;
     QLocalServer* server_ = nullptr; // a child: absent where Qt has no local sockets
 };
 

@@ -6,18 +6,10 @@
 #include "cues/autosave_file.h"
 #include "settings/session_key.h"
 
-#include <QMessageBox>
-
 namespace lumicue {
 
-bool becomeTheOnlyInstance(SingleInstance& instance, const QStringList& files) {
-    if (instance.claim())
-        return true;
-    if (!instance.handOver(files))
-        QMessageBox::information(nullptr, QStringLiteral("ルミキュー"),
-                                 QStringLiteral("ルミキューはこのデスクトップですでに起動して"
-                                                "います。そちらをお使いください。"));
-    return false;
+SingleInstance::Start becomeTheOnlyInstance(SingleInstance& instance, const QStringList& files) {
+    return instance.start(files);
 }
 
 void takeHandOvers(SingleInstance& instance, TFormMain& form) {
@@ -31,8 +23,13 @@ void takeHandOvers(SingleInstance& instance, TFormMain& form) {
                      });
 }
 
-void startWorkSafety(TFormMain& form, const QString& sessionKey) {
-    form.work().startAutosave(autosaveFilePath(stateFolder(), sessionKey));
+void startWorkSafety(TFormMain& form, const QString& sessionKey,
+                     const SingleInstance::Start& start) {
+    // Without the lock another copy may write the same autosave: this one writes none.
+    if (start.role == SingleInstance::Role::Alone)
+        form.work().showAutosaveOff(start.notice);
+    else
+        form.work().startAutosave(autosaveFilePath(stateFolder(), sessionKey));
 }
 
 } // namespace lumicue

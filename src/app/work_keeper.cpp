@@ -172,7 +172,7 @@ bool WorkKeeper::startAutosave(const QString& path) {
     }
     apply(*found);
     stack_.clear();
-    showRestoreNotice();
+    showNotice(QStringLiteral("前回保存されていなかったメモとリストを元に戻しました。"), true);
     return true;
 }
 
@@ -194,7 +194,7 @@ void WorkKeeper::flush() {
         autosaveDue();
 }
 
-void WorkKeeper::showRestoreNotice() {
+void WorkKeeper::showNotice(const QString& text, bool offerDiscard) {
     if (!notice_) {
         notice_ = new QFrame(form_.centralWidget());
         notice_->setObjectName(QStringLiteral("AutosaveNotice"));
@@ -202,10 +202,10 @@ void WorkKeeper::showRestoreNotice() {
         notice_->setStyleSheet(QStringLiteral("#AutosaveNotice { background: #fff4c2; }"));
         auto* row = new QHBoxLayout(notice_);
         row->setContentsMargins(6, 2, 6, 2);
-        auto* text = new QLabel(
-            QStringLiteral("前回保存されていなかったメモとリストを元に戻しました。"), notice_);
-        text->setWordWrap(true);
-        row->addWidget(text, 1);
+        auto* label = new QLabel(notice_);
+        label->setObjectName(QStringLiteral("AutosaveNoticeText"));
+        label->setWordWrap(true);
+        row->addWidget(label, 1);
         auto* discard = new QPushButton(QStringLiteral("破棄"), notice_);
         discard->setObjectName(QStringLiteral("AutosaveDiscard"));
         discard->setToolTip(
@@ -220,7 +220,15 @@ void WorkKeeper::showRestoreNotice() {
         if (auto* layout = qobject_cast<QVBoxLayout*>(form_.centralWidget()->layout()))
             layout->insertWidget(0, notice_);
     }
+    notice_->findChild<QLabel*>(QStringLiteral("AutosaveNoticeText"))->setText(text);
+    notice_->findChild<QPushButton*>(QStringLiteral("AutosaveDiscard"))->setVisible(offerDiscard);
     notice_->show();
+}
+
+void WorkKeeper::showAutosaveOff(const QString& why) {
+    timer_.stop();
+    path_.clear();
+    showNotice(why, false);
 }
 
 void WorkKeeper::discardRestored() {

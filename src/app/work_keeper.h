@@ -62,13 +62,15 @@ public:
     // The notice shown after a restore (null before any).
     QFrame* restoreNotice() const { return notice_; }
     void discardRestored();
+    // A start without the lock: no autosave, and the performer is told why.
+    void showAutosaveOff(const QString& why);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void changed();
-    void showRestoreNotice();
+    void showNotice(const QString& text, bool offerDiscard);
 
     TFormMain& form_;
     QUndoStack stack_;

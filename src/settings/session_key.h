@@ -18,4 +18,20 @@ QString sessionKey(const QString& userName, const QString& displayName);
 // folder for applications, followed by "lumicue".
 QString stateFolder();
 
+// The folder of the single-instance lock and hand-over socket, which only this user can
+// enter: "$XDG_RUNTIME_DIR/lumicue" when the system gives a runtime folder of the user's own,
+// else the state folder, else "/tmp/lumicue-<uid>" when the others are too long for a
+// socket's name; each made 0700 and checked to be the user's own, never a shared folder.
+// "" when none can be had.
+QString instanceFolder();
+
+// Creates the folder (mode 0700) when missing and checks that it is a folder of this user's
+// that nobody else may enter, making it so when it is ours. False when it is another's, a
+// link, or cannot be made.
+bool makePrivateFolder(const QString& path);
+
+// The socket names of the system end near 108 bytes; a folder this long or longer leaves no
+// room for a socket in it.
+inline constexpr int kSocketFolderMaxBytes = 80;
+
 } // namespace lumicue

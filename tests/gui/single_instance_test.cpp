@@ -2,14 +2,29 @@
 
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "app/work_keeper.h"
 #include "settings/session_key.h"
+#include "support/full_disk.h"
 #include "support/gui_fixture.h"
 
 #include <QFile>
+#include <QFrame>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSysInfo>
 #include <QUuid>
+#ifdef LUMICUE_HAVE_LOCAL_SERVER
+#include <QLocalSocket>
+#endif
+#ifndef _WIN32
+#include <csignal>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
 
 using namespace lumicue;
 using namespace lumicue::testing;
@@ -94,4 +109,239 @@ TEST_F(SingleInstanceWindowTest, SecondStartHandsItsFileToTheFirstWhichOpensItAs
     EXPECT_EQ(ui().Memo1->toPlainText(), QStringLiteral("[00:01.00]handed over\n"));
     EXPECT_EQ(main().SaveFileName, song);
 #endif
+}
+
+// Whatever a crash, a power cut, a copied home or another program left in the lock file, a
+// start with nobody holding the lock is the desktop's Lumicue; only a lock that cannot be
+// had at all starts it alone, without autosave, and says so.
+TEST(SingleInstanceLockTest, WhatTheFileHoldsNeverKeepsAStartOut) {
+    FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << disk.reason();
+#ifndef _WIN32
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(0);
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0); // a PID nobody has now
+    const QByteArray deadPid = QByteArray::number(child);
+#else
+    const QByteArray deadPid = "999999";
+#endif
+    struct Case {
+        const char* name;
+        std::optional<QByteArray> content; // nullopt: no file
+        bool readOnlyFile;
+    };
+    const Case cases[] = {
+        {"no file", std::nullopt, false},
+        {"empty", QByteArray(), false},
+        {"garbage", QByteArray("\x00\xff\xfe garbage\n\n", 14), false},
+        {"another machine", "4242\nlumicue\nsome-other-host\n0123456789abcdef\n", false},
+        {"dead pid", deadPid + "\nlumicue\n" + QSysInfo::machineHostName().toUtf8() + "\n", false},
+        {"live unrelated pid", "1\nlumicue\n" + QSysInfo::machineHostName().toUtf8() + "\n", false},
+        {"read-only file", "1\nlumicue\n", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString key = freshKey();
+        const QString lockPath = disk.filePath(key + ".lock");
+        if (c.content) {
+            ASSERT_TRUE(disk.place(key + ".lock", *c.content));
+            if (c.readOnlyFile)
+                QFile::setPermissions(lockPath, QFile::ReadOwner);
+        }
+        SingleInstance instance(key, disk.filePath(""));
+        const auto start = instance.start({}, 200);
+        EXPECT_EQ(start.role, SingleInstance::Role::First) << start.notice.toStdString();
+        // And it holds: the next start does not become a second first one.
+        SingleInstance second(key, disk.filePath(""));
+        EXPECT_FALSE(second.claim());
+        EXPECT_EQ(second.lockState(), InstanceLock::State::Taken);
+    }
+
+    // A full disk takes no bytes, but the lock needs none.
+    const QString fullKey = freshKey();
+    ASSERT_TRUE(disk.fill());
+    {
+        SingleInstance instance(fullKey, disk.filePath(""));
+        EXPECT_EQ(instance.start({}, 200).role, SingleInstance::Role::First);
+    }
+
+    // Read-only: a lock file already there still serves; none can be made for a new key.
+    ASSERT_TRUE(disk.makeReadOnly());
+    {
+        SingleInstance instance(fullKey, disk.filePath(""));
+        EXPECT_EQ(instance.start({}, 200).role, SingleInstance::Role::First);
+    }
+    SingleInstance instance(freshKey(), disk.filePath(""));
+    const auto start = instance.start({}, 200);
+    EXPECT_EQ(start.role, SingleInstance::Role::Alone);
+    EXPECT_TRUE(start.notice.contains(QStringLiteral("自動保存は止めています")))
+        << start.notice.toStdString();
+}
+
+TEST(SingleInstanceLockTest, AHolderThatDoesNotAnswerIsNoReasonToRefuseAStart) {
+    QTemporaryDir dir;
+    const QString key = freshKey();
+    SingleInstance holder(key, dir.path());
+    ASSERT_TRUE(holder.claim()); // listening, but no event loop runs to answer
+    SingleInstance second(key, dir.path());
+    const auto start = second.start({"song.txt"}, 300);
+    EXPECT_EQ(start.role, SingleInstance::Role::Alone);
+    EXPECT_TRUE(start.notice.contains(QStringLiteral("応答がない"))) << start.notice.toStdString();
+    EXPECT_TRUE(start.notice.contains(QStringLiteral("自動保存は止めています")));
+}
+
+TEST(SingleInstanceLockTest, TheLockGoesWithTheProcess) {
+#ifdef _WIN32
+    GTEST_SKIP() << "fork";
+#else
+    QTemporaryDir dir;
+    const QString key = freshKey();
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    if (child == 0) {
+        InstanceLock lock(dir.filePath(key + ".lock"));
+        const char c = lock.acquire() == InstanceLock::State::Held ? 'y' : 'n';
+        if (write(ready[1], &c, 1) != 1)
+            _exit(1);
+        pause(); // killed below, as by a crash
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    ASSERT_EQ(c, 'y');
+    InstanceLock lock(dir.filePath(key + ".lock"));
+    EXPECT_EQ(lock.acquire(), InstanceLock::State::Taken);
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(lock.acquire(), InstanceLock::State::Held);
+    close(ready[0]);
+    close(ready[1]);
+#endif
+}
+
+TEST(SingleInstanceFolderTest, OnlyAFolderOfTheUsersOwnThatNobodyElseMayEnter) {
+#ifdef _WIN32
+    GTEST_SKIP() << "POSIX owners and modes";
+#else
+    QTemporaryDir dir;
+    const QString open = dir.filePath("open");
+    ASSERT_EQ(::mkdir(QFile::encodeName(open).constData(), 0777), 0);
+    ::chmod(QFile::encodeName(open).constData(), 0777);
+    const QString others = dir.filePath("others");
+    ASSERT_EQ(::mkdir(QFile::encodeName(others).constData(), 0700), 0);
+    const bool canChown = ::chown(QFile::encodeName(others).constData(), 65534, 65534) == 0;
+    const QString link = dir.filePath("link");
+    ASSERT_TRUE(QFile::link(open, link));
+    const QString plain = dir.filePath("plain");
+    {
+        QFile f(plain);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    struct Case {
+        QString path;
+        bool ok;
+    };
+    std::vector<Case> cases = {{dir.filePath("new/lumicue"), true},
+                               {open, true},
+                               {link, false},
+                               {plain, false},
+                               {"", false}};
+    if (canChown)
+        cases.push_back({others, false});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        EXPECT_EQ(makePrivateFolder(c.path), c.ok);
+        if (c.ok) {
+            struct stat status {};
+            ASSERT_EQ(::lstat(QFile::encodeName(c.path).constData(), &status), 0);
+            EXPECT_EQ(status.st_mode & 0777, 0700u);
+        }
+    }
+#endif
+}
+
+TEST(SingleInstanceFolderTest, RuntimeFolderFirstAndNeverOneTooLongForASocket) {
+#ifdef _WIN32
+    GTEST_SKIP() << "XDG folders";
+#else
+    QTemporaryDir dir;
+    const QByteArray savedRuntime = qgetenv("XDG_RUNTIME_DIR");
+    const QByteArray savedData = qgetenv("XDG_DATA_HOME");
+    const QString runtime = dir.filePath("run");
+    ASSERT_EQ(::mkdir(QFile::encodeName(runtime).constData(), 0700), 0);
+    const QString sharedRuntime = dir.filePath("shared-run");
+    ASSERT_EQ(::mkdir(QFile::encodeName(sharedRuntime).constData(), 0755), 0);
+    ::chmod(QFile::encodeName(sharedRuntime).constData(), 0755);
+    const QString shortData = dir.filePath("data");
+    const QString longData = dir.filePath(QString(90, u'd'));
+    const QString fallback = QStringLiteral("/tmp/lumicue-%1").arg(::geteuid());
+    struct Case {
+        QString runtime, data, folder;
+    };
+    const Case cases[] = {
+        {runtime, shortData, runtime + "/lumicue"},
+        {sharedRuntime, shortData, shortData + "/lumicue"},
+        {"", shortData, shortData + "/lumicue"},
+        {"relative/run", shortData, shortData + "/lumicue"},
+        {"", longData, fallback},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.runtime.toStdString() + " " + c.data.toStdString());
+        qputenv("XDG_RUNTIME_DIR", c.runtime.toLocal8Bit());
+        qputenv("XDG_DATA_HOME", c.data.toLocal8Bit());
+        const QString folder = instanceFolder();
+        EXPECT_EQ(folder, c.folder);
+        SingleInstance instance(QString(60, u'k'), folder);
+        EXPECT_LT(QFile::encodeName(instance.serverName()).size(), 100);
+        EXPECT_TRUE(instance.serverName().startsWith(folder + "/"));
+    }
+    qputenv("XDG_RUNTIME_DIR", savedRuntime);
+    qputenv("XDG_DATA_HOME", savedData);
+#endif
+}
+
+TEST(SingleInstanceTest, AHandOverLineWithoutEndIsCutOff) {
+#ifndef LUMICUE_HAVE_LOCAL_SERVER
+    GTEST_SKIP() << "built without QtNetwork: no hand-over";
+#else
+    QTemporaryDir dir;
+    SingleInstance first(freshKey(), dir.path());
+    ASSERT_TRUE(first.claim());
+    QSignalSpy spy(&first, &SingleInstance::handedOver);
+    QLocalSocket client;
+    client.connectToServer(first.serverName());
+    ASSERT_TRUE(client.waitForConnected(5000));
+    const QByteArray chunk(64 * 1024, '[');
+    for (int i = 0; i < 64 && client.state() == QLocalSocket::ConnectedState; ++i) {
+        client.write(chunk);
+        client.flush();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    for (int i = 0; i < 200 && client.state() == QLocalSocket::ConnectedState; ++i) {
+        client.waitForDisconnected(10);
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    }
+    EXPECT_EQ(client.state(), QLocalSocket::UnconnectedState);
+    EXPECT_EQ(spy.count(), 0);
+#endif
+}
+
+TEST_F(SingleInstanceWindowTest, AStartWithoutTheLockWritesNoAutosaveAndSaysSo) {
+    const QString notice =
+        QStringLiteral("応答がないため、このまま起動しました。自動保存は止めています。");
+    startWorkSafety(main(), freshKey(), {SingleInstance::Role::Alone, notice});
+    EXPECT_TRUE(main().work().autosavePath().isEmpty());
+    ASSERT_NE(main().work().restoreNotice(), nullptr);
+    EXPECT_FALSE(main().work().restoreNotice()->isHidden());
+    auto* text = main().work().restoreNotice()->findChild<QLabel*>("AutosaveNoticeText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text(), notice);
+    EXPECT_TRUE(
+        main().work().restoreNotice()->findChild<QPushButton*>("AutosaveDiscard")->isHidden());
+    ui().Memo1->setPlainText(QStringLiteral("typed"));
+    EXPECT_FALSE(main().work().autosaveTimer().isActive());
 }

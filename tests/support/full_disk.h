@@ -71,6 +71,16 @@ public:
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
     }
 
+    // No more writes at all, as on a folder the system mounted read-only.
+    bool makeReadOnly() const {
+#ifdef __linux__
+        return ::mount(nullptr, QFile::encodeName(dir_.path()).constData(), nullptr,
+                       MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+#else
+        return false;
+#endif
+    }
+
     // Takes every byte that is left.
     bool fill() const {
 #ifdef __linux__
