@@ -5,6 +5,8 @@
 #include "cues/autosave_file.h"
 #include "ui_form_main.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -157,36 +159,87 @@ void WorkKeeper::changed() {
 }
 
 void WorkKeeper::markSaved() {
-    unsaved_ = false;
-    timer_.stop();
-    if (!path_.isEmpty())
-        removeAutosave(path_);
+    if (!openedOverRecovered_)
+        recovered_.reset();
+    writeOrRemoveAutosave(false);
+}
+
+void WorkKeeper::markOpened() {
+    if (recovered_)
+        openedOverRecovered_ = true;
+    writeOrRemoveAutosave(false);
 }
 
 bool WorkKeeper::startAutosave(const QString& path) {
     path_ = path;
-    const auto found = readAutosave(path);
-    if (!found || !found->holdsWork()) {
+    const AutosaveRead found = readAutosave(path);
+    if (found.status == AutosaveRead::Status::Broken) {
+        // Never deleted: a newer Lumicue's file or a damaged one may still hold the only copy.
+        const QString aside = setAutosaveAside(path, QDateTime::currentDateTime());
+        if (aside.isEmpty()) {
+            showAutosaveOff(
+                QStringLiteral("前回の自動保存ファイル %1 を読めず、移すこともできませんでした。"
+                               "上書きしないよう、自動保存は止めています。")
+                    .arg(QDir::toNativeSeparators(path)));
+            return false;
+        }
+        showNotice(QStringLiteral("前回の自動保存ファイルを読めなかったため、%1 として残しました。")
+                       .arg(QDir::toNativeSeparators(aside)),
+                   false);
+        return false;
+    }
+    if (!found.content.holdsWork()) {
         removeAutosave(path);
         return false;
     }
-    apply(*found);
+    const AutosaveContent& content = found.content;
+    // The older recovered work first, so that 元に戻す goes back to it from the newer one.
+    apply(content.recovered ? *content.recovered : *content.work);
     stack_.clear();
+    if (content.recovered && content.work) {
+        auto restored = step(QStringLiteral("復元"));
+        apply(*content.work);
+    }
+    // Work recovered once and then opened over stays until it is dropped; work of the last
+    // run goes once the performer saves it.
+    recovered_ = content.recovered ? content.recovered : content.work;
+    openedOverRecovered_ = content.recovered && content.work;
+    unsaved_ = content.work.has_value();
+    writeOrRemoveAutosave(unsaved_);
     showNotice(QStringLiteral("前回保存されていなかったメモとリストを元に戻しました。"), true);
     return true;
 }
 
 void WorkKeeper::autosaveDue() {
+    writeOrRemoveAutosave(unsaved_);
+}
+
+void WorkKeeper::writeOrRemoveAutosave(bool windowUnsaved) {
+    unsaved_ = windowUnsaved;
     timer_.stop();
     if (path_.isEmpty())
         return;
-    const WorkSnapshot work = capture();
-    if (!unsaved_ || !work.holdsWork()) {
+    AutosaveContent content;
+    if (windowUnsaved) {
+        WorkSnapshot work = capture();
+        if (work.holdsWork())
+            content.work = std::move(work);
+    }
+    content.recovered = recovered_;
+    if (!content.holdsWork()) {
         removeAutosave(path_);
         return;
     }
     // A failed write keeps the last good autosave; the next change tries again.
-    writeAutosave(path_, work);
+    if (const auto error = writeAutosave(path_, content); error && !autosaveFailureShown_) {
+        autosaveFailureShown_ = true;
+        showNotice(
+            QStringLiteral("自動保存できませんでした。作業はこまめに「保存」してください。\n") +
+                *error,
+            recovered_.has_value());
+    } else if (!error) {
+        autosaveFailureShown_ = false;
+    }
 }
 
 void WorkKeeper::flush() {
@@ -242,6 +295,8 @@ void WorkKeeper::discardRestored() {
         ui.BtnSave->setEnabled(false);
         form_.ShowPreparationView();
     }
+    recovered_.reset();
+    openedOverRecovered_ = false;
     markSaved();
     if (notice_)
         notice_->hide();

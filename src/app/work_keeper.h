@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 #include <QUndoStack>
+#include <optional>
 
 class QFrame;
 class TFormMain;
@@ -46,11 +47,18 @@ public:
 
     QUndoStack& undoStack() { return stack_; }
 
-    // The work is what the files hold now (read or saved): no autosave is needed.
+    // The work is what the files hold now: saved by the performer, which also lets go of work
+    // brought back at the start when no other file was opened since.
     void markSaved();
+    // A file was opened into the window: nothing there is unsaved, but work brought back at
+    // the start stays in the autosave until it is saved or dropped.
+    void markOpened();
     bool unsaved() const { return unsaved_; }
+    // Work brought back at the start that the performer has neither saved nor dropped.
+    const std::optional<WorkSnapshot>& recovered() const { return recovered_; }
 
-    // Autosaves to `path` from now on; brings back the work found there, with a notice.
+    // Autosaves to `path` from now on; brings back the work found there, with a notice. A
+    // file there that cannot be read is moved aside, and the notice names where.
     // Returns true when work was brought back.
     bool startAutosave(const QString& path);
     const QString& autosavePath() const { return path_; }
@@ -70,6 +78,7 @@ protected:
 
 private:
     void changed();
+    void writeOrRemoveAutosave(bool windowUnsaved);
     void showNotice(const QString& text, bool offerDiscard);
 
     TFormMain& form_;
@@ -78,6 +87,10 @@ private:
     QString path_;
     bool unsaved_ = false;
     int stepDepth_ = 0;
+    std::optional<WorkSnapshot> recovered_;
+    // A file was opened over the recovered work: saving then saves that file, not it.
+    bool openedOverRecovered_ = false;
+    bool autosaveFailureShown_ = false;
     QFrame* notice_ = nullptr;
 };
 

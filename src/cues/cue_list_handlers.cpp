@@ -90,7 +90,7 @@ bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
     LastFolder = QFileInfo(fullPath).absolutePath();
     rememberRecentFile(fullPath);
     Setlist1->noteOpened(fullPath, QString());
-    Work->markSaved();
+    Work->markOpened();
     QString status = QStringLiteral("%1 を読み込みました（文字コード: %2）。")
                          .arg(QFileInfo(fullPath).fileName(),
                               std::get<lumicue::MemoFileText>(result).encodingLabel);

@@ -24,11 +24,23 @@ bool WorkSnapshot::operator==(const WorkSnapshot& other) const {
 }
 
 QByteArray workSnapshotToJson(const WorkSnapshot& work) {
+    return QJsonDocument(workSnapshotToObject(work)).toJson(QJsonDocument::Compact);
+}
+
+std::optional<WorkSnapshot> workSnapshotFromJson(const QByteArray& json) {
+    QJsonParseError error{};
+    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError || !doc.isObject())
+        return std::nullopt;
+    return workSnapshotFromObject(doc.object());
+}
+
+QJsonObject workSnapshotToObject(const WorkSnapshot& work) {
     QJsonArray rows;
     for (const CueRow& row : work.rows)
         rows.append(QJsonArray{row.time, row.charCount, row.pre, row.text, row.byteCount, row.mode,
                                row.missed});
-    const QJsonObject root{
+    return QJsonObject{
         {QStringLiteral("version"), kFormatVersion},
         {QStringLiteral("memo"), work.memo},
         {QStringLiteral("rows"), rows},
@@ -37,15 +49,9 @@ QByteArray workSnapshotToJson(const WorkSnapshot& work) {
         {QStringLiteral("lrcFileName"), work.lrcFileName},
         {QStringLiteral("saveEnabled"), work.saveEnabled},
     };
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
-std::optional<WorkSnapshot> workSnapshotFromJson(const QByteArray& json) {
-    QJsonParseError error{};
-    const QJsonDocument doc = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return std::nullopt;
-    const QJsonObject root = doc.object();
+std::optional<WorkSnapshot> workSnapshotFromObject(const QJsonObject& root) {
     if (root.value(QStringLiteral("version")).toInt() != kFormatVersion)
         return std::nullopt;
     WorkSnapshot work;

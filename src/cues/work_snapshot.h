@@ -5,6 +5,7 @@
 #include "cues/cue_row.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -28,5 +29,9 @@ struct WorkSnapshot {
 QByteArray workSnapshotToJson(const WorkSnapshot& work);
 // Nothing for a file that is not one of ours (damaged, another version, not JSON).
 std::optional<WorkSnapshot> workSnapshotFromJson(const QByteArray& json);
+
+// The same as one JSON object, to be kept inside another.
+QJsonObject workSnapshotToObject(const WorkSnapshot& work);
+std::optional<WorkSnapshot> workSnapshotFromObject(const QJsonObject& root);
 
 } // namespace lumicue

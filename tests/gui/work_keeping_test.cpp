@@ -7,6 +7,7 @@
 #include "support/gui_fixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFrame>
 #include <QLabel>
@@ -243,12 +244,139 @@ TEST_F(WorkKeepingTest, EmptiedWorkRemovesTheAutosave) {
     EXPECT_FALSE(QFile::exists(path));
 }
 
-TEST_F(WorkKeepingTest, DamagedAutosaveIsIgnored) {
-    const QString path = dir.filePath("autosave-bad.json");
-    writeFile(path, "{not json");
-    EXPECT_FALSE(main().work().startAutosave(path));
-    EXPECT_EQ(memo(), QString());
-    EXPECT_EQ(main().work().restoreNotice(), nullptr);
+// An autosave this version cannot read (damaged, cut short, or from a newer Lumicue) may hold
+// the only copy of some work: it is moved aside, never deleted, and the notice says where.
+TEST_F(WorkKeepingTest, UnreadableAutosaveIsKeptAsideAndNamed) {
+    WorkSnapshot work;
+    work.memo = QStringLiteral("歌詞の下書き");
+    work.rows = {CueRow{"00:01.00", "", "", "one", "", "", false}};
+    const QByteArray good = workSnapshotToJson(work);
+    ASSERT_TRUE(workSnapshotFromJson(good).has_value());
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+    };
+    QByteArray twoFields = good;
+    twoFields.replace(R"(["00:01.00","","","one","","",false])", R"(["00:01.00","one"])");
+    const Case cases[] = {
+        {"cut short by 5 bytes", good.left(good.size() - 5)},
+        {"a newer version", QByteArray(good).replace("\"version\":1", "\"version\":2")},
+        {"a row of 2 fields", twoFields},
+        {"NUL bytes appended", good + QByteArray(16, '\0')},
+        {"empty", QByteArray()},
+        {"not JSON", "{not json"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.bytes, good);
+        QTemporaryDir state;
+        const QString path = state.filePath("autosave-bad.json");
+        writeFile(path, c.bytes);
+        DestroyForms();
+        CreateForms(platform, dialogs);
+        EXPECT_FALSE(main().work().startAutosave(path));
+        EXPECT_EQ(memo(), QString());
+        const QStringList aside = QDir(state.path()).entryList({"autosave-bad.unreadable-*.json"});
+        ASSERT_EQ(aside.size(), 1) << QDir(state.path()).entryList().join(' ').toStdString();
+        EXPECT_EQ(readFile(state.filePath(aside.front())), c.bytes);
+        ASSERT_NE(main().work().restoreNotice(), nullptr);
+        const auto* text = main().work().restoreNotice()->findChild<QLabel*>("AutosaveNoticeText");
+        EXPECT_TRUE(text->text().contains(aside.front())) << text->text().toStdString();
+        // New work autosaves under the usual name, beside the kept one.
+        ui().Memo1->setPlainText(QStringLiteral("new work"));
+        main().work().autosaveDue();
+        EXPECT_EQ(readAutosave(path).content.work->memo, QStringLiteral("new work"));
+        EXPECT_EQ(readFile(state.filePath(aside.front())), c.bytes);
+    }
+}
+
+// Work brought back after a crash is not let go when another file is opened over it: it stays
+// in the autosave, comes back with 元に戻す, and is offered again after the next crash, until
+// the performer saves it or presses 破棄.
+TEST_F(WorkKeepingTest, RecoveredWorkStaysUntilSavedOrDropped) {
+    const QString path = dir.filePath("autosave-rec.json");
+    const QString other = dir.filePath("other.txt");
+    writeFile(other, "[00:01.00]other song\n");
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"読込み",
+         [&] {
+             dialogs.nextOpenFile = OpenFileChoice{other, 1};
+             ui().Btn_Read->click();
+         }},
+        {"ドロップ", [&] { main().ReceiveDropFiles({other}); }},
+    };
+    const QString lost = QStringLiteral("typed before the crash");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkSnapshot crashed;
+        crashed.memo = lost;
+        ASSERT_EQ(writeAutosave(path, crashed), std::nullopt);
+        DestroyForms();
+        CreateForms(platform, dialogs);
+        ASSERT_TRUE(main().work().startAutosave(path));
+        ASSERT_EQ(memo(), lost);
+
+        c.open();
+        ASSERT_EQ(memo(), QStringLiteral("[00:01.00]other song\n"));
+        ASSERT_EQ(readAutosave(path).content.recovered.value_or(WorkSnapshot{}).memo, lost);
+        pressCtrlZInMemo();
+        EXPECT_EQ(memo(), lost);
+        QTest::keyClick(ui().Memo1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        ui().Memo1->appendPlainText(QStringLiteral("typed into the other song"));
+        main().work().autosaveDue();
+
+        // Crashed again: the newer work is in the window, the recovered one a 元に戻す away.
+        DestroyForms();
+        CreateForms(platform, dialogs);
+        ASSERT_TRUE(main().work().startAutosave(path));
+        EXPECT_TRUE(memo().contains(QStringLiteral("typed into the other song")));
+        pressCtrlZInMemo();
+        EXPECT_EQ(memo(), lost);
+
+        // Saving the other song does not let it go; 破棄 does.
+        QTest::keyClick(ui().Memo1, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        main().work().markSaved();
+        EXPECT_EQ(readAutosave(path).content.recovered.value_or(WorkSnapshot{}).memo, lost);
+        main()
+            .work()
+            .restoreNotice()
+            ->findChild<QPushButton*>(QStringLiteral("AutosaveDiscard"))
+            ->click();
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_FALSE(main().work().recovered().has_value());
+    }
+}
+
+// A full disk: the autosave that could not be written leaves the last good one as it was, and
+// the performer is told once.
+TEST_F(WorkKeepingTest, AutosaveOntoAFullDiskKeepsTheLastGoodOne) {
+    FullDisk disk;
+    if (!disk.ready())
+        GTEST_SKIP() << disk.reason();
+    const QString path = disk.filePath("autosave-full.json");
+    main().work().startAutosave(path);
+    ui().Memo1->setPlainText(QStringLiteral("the good work"));
+    main().work().autosaveDue();
+    const QByteArray good = readFile(path);
+    ASSERT_FALSE(good.isEmpty());
+    ASSERT_TRUE(disk.fill());
+    ui().Memo1->appendPlainText(QStringLiteral("more, while the disk is full"));
+    main().work().autosaveDue();
+    EXPECT_EQ(readFile(path), good);
+    ASSERT_NE(main().work().restoreNotice(), nullptr);
+    EXPECT_FALSE(main().work().restoreNotice()->isHidden());
+    const auto* text = main().work().restoreNotice()->findChild<QLabel*>("AutosaveNoticeText");
+    EXPECT_TRUE(text->text().contains(QStringLiteral("自動保存できませんでした")))
+        << text->text().toStdString();
+    // The next start still has the good work.
+    DestroyForms();
+    CreateForms(platform, dialogs);
+    ASSERT_TRUE(main().work().startAutosave(path));
+    EXPECT_EQ(memo(), QStringLiteral("the good work"));
 }
 
 TEST_F(WorkKeepingTest, SaveOntoAFullDiskIsReportedAndKeepsTheFileAndTheAutosave) {
@@ -277,5 +405,6 @@ TEST_F(WorkKeepingTest, SaveOntoAFullDiskIsReportedAndKeepsTheFileAndTheAutosave
     EXPECT_EQ(readFile(song), old);
     EXPECT_TRUE(QFile::exists(autosave));
     EXPECT_TRUE(main().work().unsaved());
-    EXPECT_TRUE(readAutosave(autosave)->memo.contains(QStringLiteral("typed after the read")));
+    EXPECT_TRUE(
+        readAutosave(autosave).content.work->memo.contains(QStringLiteral("typed after the read")));
 }
