@@ -12,6 +12,7 @@ packages=(
     libwayland-dev libxkbcommon-dev xkb-data qt6-wayland
     fonts-ipafont-gothic
     librsvg2-bin help2man
+    qt6-l10n-tools qt6-tools-dev
 )
 if [ "$mode" = test ]; then
     packages+=(

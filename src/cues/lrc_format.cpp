@@ -2,6 +2,7 @@
 
 #include "cues/script_format.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -199,7 +200,8 @@ LrcScript convertLrcToScript(const QString& lrc) {
             if (!matchIdTag(s, 0)) {
                 if (!s.isEmpty())
                     out.notes.push_back({lineNo, LrcIssue::NoTime,
-                                         QStringLiteral("line has no time tag and is left out")});
+                                         QCoreApplication::translate(
+                                             "LrcFormat", "line has no time tag and is left out")});
                 continue;
             }
             qsizetype i = 0;
@@ -212,8 +214,9 @@ LrcScript convertLrcToScript(const QString& lrc) {
                 else
                     out.notes.push_back(
                         {lineNo, LrcIssue::OffsetNotNumber,
-                         QStringLiteral("offset '%1' is not a whole number of milliseconds and "
-                                        "is ignored")
+                         QCoreApplication::translate(
+                             "LrcFormat", "offset '%1' is not a whole number of milliseconds and "
+                                          "is ignored")
                              .arg(id->value)});
             }
             continue;
@@ -234,8 +237,9 @@ LrcScript convertLrcToScript(const QString& lrc) {
         const std::int64_t hundredths = (e.ms + 5) / 10;
         if (hundredths * 10 >= kHourMs) {
             out.notes.push_back({e.line, LrcIssue::TimeTooLate,
-                                 QStringLiteral("time is an hour or later and is left out: the "
-                                                "clock shows 59:59.99 at most")});
+                                 QCoreApplication::translate(
+                                     "LrcFormat", "time is an hour or later and is left out: the "
+                                                  "clock shows 59:59.99 at most")});
             continue;
         }
         out.text += scriptLine(timeText(hundredths), e.text);

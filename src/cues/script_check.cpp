@@ -4,6 +4,7 @@
 #include "cues/script_format.h"
 #include "playback/time_text.h"
 
+#include <QCoreApplication>
 #include <optional>
 
 namespace lumicue {
@@ -65,29 +66,35 @@ std::vector<ScriptWarning> checkScript(const QString& text, int lineLimit) {
         };
 
         if (row.text.size() > lineLimit)
-            warn(ScriptIssue::OverLimit, QStringLiteral("text has %1 characters, over the limit "
-                                                        "of %2")
-                                             .arg(row.text.size())
-                                             .arg(lineLimit));
+            warn(ScriptIssue::OverLimit,
+                 QCoreApplication::translate("ScriptCheck",
+                                             "text has %1 characters, over the limit "
+                                             "of %2")
+                     .arg(row.text.size())
+                     .arg(lineLimit));
 
         if (row.time == kUnsetTime) {
             warn(ScriptIssue::UnsetTime,
-                 QStringLiteral("unset time 99:99.99: playback waits here and no later row "
-                                "fires"));
+                 QCoreApplication::translate(
+                     "ScriptCheck", "unset time 99:99.99: playback waits here and no later row "
+                                    "fires"));
         } else if (!row.time.isEmpty()) {
             const auto value = TimeTextToValue(row.time);
             if (!value) {
                 warn(ScriptIssue::TimeRejected,
-                     QStringLiteral("time %1 has 60 or more minutes or seconds: 開始 and time "
-                                    "shifting refuse it%2")
+                     QCoreApplication::translate(
+                         "ScriptCheck", "time %1 has 60 or more minutes or seconds: 開始 and time "
+                                        "shifting refuse it%2")
                          .arg(row.time, neverComesDue(row.time)
-                                            ? QStringLiteral(", and it never comes due")
+                                            ? QCoreApplication::translate(
+                                                  "ScriptCheck", ", and it never comes due")
                                             : QString()));
             } else {
                 if (previousValue && *value < *previousValue)
                     warn(ScriptIssue::TimeBackwards,
-                         QStringLiteral("time %1 is earlier than %2 on line %3: it fires at "
-                                        "once after that row")
+                         QCoreApplication::translate(
+                             "ScriptCheck", "time %1 is earlier than %2 on line %3: it fires at "
+                                            "once after that row")
                              .arg(row.time, previousTime)
                              .arg(previousLine));
                 previousValue = value;
@@ -100,8 +107,10 @@ std::vector<ScriptWarning> checkScript(const QString& text, int lineLimit) {
             atTop = row.time.isEmpty() && startsWithLrcIdTag(row.text);
             if (atTop)
                 warn(ScriptIssue::LrcIdTag,
-                     QStringLiteral("LRC tag %1 would be sent as a comment: name the file .lrc to "
-                                    "read it as LRC")
+                     QCoreApplication::translate(
+                         "ScriptCheck",
+                         "LRC tag %1 would be sent as a comment: name the file .lrc to "
+                         "read it as LRC")
                          .arg(row.text));
         }
 
@@ -111,12 +120,14 @@ std::vector<ScriptWarning> checkScript(const QString& text, int lineLimit) {
             // "[mm:ss]" closes at index 6, "[mm:ss.zz]" has its dot there.
             const qsizetype tagLength = row.text[6] == u'.' ? 10 : 7;
             warn(ScriptIssue::TagInText,
-                 QStringLiteral("tag %1 is out of order and stays in the text that is sent")
+                 QCoreApplication::translate(
+                     "ScriptCheck", "tag %1 is out of order and stays in the text that is sent")
                      .arg(row.text.left(tagLength)));
         } else if (looksLikeBrokenTag(row.text)) {
             warn(ScriptIssue::BrokenTag,
-                 QStringLiteral("text starts with \"%1\", which looks like a mistyped time tag "
-                                "([mm:ss] or [mm:ss.zz], two digits each)")
+                 QCoreApplication::translate(
+                     "ScriptCheck", "text starts with \"%1\", which looks like a mistyped time tag "
+                                    "([mm:ss] or [mm:ss.zz], two digits each)")
                      .arg(row.text.left(12)));
         }
     }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +16,15 @@ struct ToolResult {
     QString errText() const { return QString::fromUtf8(err); }
 };
 
+// The messages follow the locale: English unless a test asks for another one (LC_ALL).
 inline ToolResult runScriptTool(const QStringList& args, const QString& stdoutFile = {},
-                                const QString& workingDirectory = {}) {
+                                const QString& workingDirectory = {},
+                                const QString& locale = QStringLiteral("C")) {
     QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("LANGUAGE"));
+    env.insert(QStringLiteral("LC_ALL"), locale);
+    p.setProcessEnvironment(env);
     if (!stdoutFile.isEmpty())
         p.setStandardOutputFile(stdoutFile);
     if (!workingDirectory.isEmpty())

@@ -127,6 +127,91 @@ TEST(ScriptToolTest, UsageErrorsExitTwoWithOneLineOnStderr) {
 }
 
 #ifndef _WIN32
+// Japanese for a Japanese session (the tool's texts, the checks' texts from the core and Qt's
+// option parser), English for any other locale; the exit status stays the same.
+TEST(ScriptToolTest, MessagesFollowTheLocale) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString script = dir.filePath(QStringLiteral("script.txt"));
+    QFile file(script);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[00:02.00]a\n[00:01.00]b\n[00:0x.00]c\n");
+    file.close();
+    const QString lrc = dir.filePath(QStringLiteral("song.lrc"));
+    QFile lrcFile(lrc);
+    ASSERT_TRUE(lrcFile.open(QIODevice::WriteOnly));
+    lrcFile.write("[00:01.00]a\nno time here\n");
+    lrcFile.close();
+
+    struct Case {
+        const char* locale;
+        QStringList args;
+        int exitCode;
+        bool onStdout;
+        QStringList has; // each on the chosen stream
+        QStringList lacks;
+    };
+    const QStringList englishCheck = {"is earlier than 00:02.00 on line 1",
+                                      "looks like a mistyped time tag"};
+    const QStringList japaneseCheck = {"時間 00:01.00 が 1 行目の 00:02.00 より前です",
+                                       "時間タグの書き損じのようです"};
+    const Case cases[] = {
+        {"ja_JP.UTF-8", {"check", script}, 1, true, japaneseCheck, englishCheck},
+        {"ja_JP.UTF-8",
+         {"check", lrc},
+         1,
+         true,
+         {"時間タグのない行なので取り込みません"},
+         {"left out"}},
+        {"ja_JP.UTF-8",
+         {"show", "--bogus", script},
+         2,
+         false,
+         {"lumicue-script: ", "lumicue-script --help で使い方を表示します"},
+         {"see lumicue-script"}},
+        {"ja_JP.UTF-8", {"bogus"}, 2, false, {"「bogus」というコマンドはありません"}, {"unknown"}},
+        {"ja_JP.UTF-8",
+         {"convert", script},
+         2,
+         false,
+         {"convert には IN と OUT が必要です"},
+         {"needs"}},
+        {"ja_JP.UTF-8",
+         {"--help"},
+         0,
+         true,
+         {"使い方: lumicue-script コマンド", "本番で困る行を警告します"},
+         {"Usage:"}},
+        {"ja_JP.UTF-8",
+         {"check", "--help"},
+         0,
+         true,
+         {"使い方: lumicue-script check [オプション] FILE", "終了コード：0 問題なし"},
+         {"Exit status"}},
+        {"ja_JP", {"check", script}, 1, true, japaneseCheck, englishCheck},
+        {"en_US.UTF-8", {"check", script}, 1, true, englishCheck, japaneseCheck},
+        {"de_DE.UTF-8", {"check", script}, 1, true, englishCheck, japaneseCheck},
+        {"C", {"show", "--bogus", script}, 2, false, {"(see lumicue-script --help)"}, {"使い方"}},
+        {"en_US.UTF-8",
+         {"check", "--help"},
+         0,
+         true,
+         {"Usage: lumicue-script check [options] FILE", "Exit status: 0 clean"},
+         {"終了コード"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.locale) + " " + c.args.join(' ').toStdString());
+        const ToolResult r = runScriptTool(c.args, {}, {}, QString::fromLatin1(c.locale));
+        EXPECT_EQ(r.exitCode, c.exitCode) << r.errText().toStdString();
+        const QString text = c.onStdout ? r.outText() : r.errText();
+        for (const QString& part : c.has)
+            EXPECT_TRUE(text.contains(part)) << part.toStdString() << " in: " << text.toStdString();
+        for (const QString& part : c.lacks)
+            EXPECT_FALSE(text.contains(part))
+                << part.toStdString() << " in: " << text.toStdString();
+    }
+}
+
 TEST(ScriptToolTest, OutputThatCannotBeWrittenIsAFailure) {
     if (!QFile::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full on this system";

@@ -85,17 +85,20 @@ int checkSetlist(const QString& path, const ScriptOptions& options) {
 const CommandSpec kCheckCommand{
     QStringLiteral("check"),
     QStringLiteral("FILE"),
-    QStringLiteral("Warns, one line each, about what would go wrong on stage: texts over the line\n"
-                   "limit, times \"開始\" would reject, times going backwards, unset times, tags\n"
-                   "left in the text, brackets that look like broken tags, LRC tags at the top\n"
-                   "of a script not named .lrc. A .lrc file is checked as LRC, on its own lines:\n"
-                   "also offsets that are no number and lines left out. A setlist (.m3u8, .m3u)\n"
-                   "has every song checked, each finding on its song's file; a song that cannot\n"
-                   "be opened is a finding on the setlist's line."),
+    QT_TRANSLATE_NOOP(
+        "LumicueScript",
+        "Warns, one line each, about what would go wrong on stage: texts over the line\n"
+        "limit, times \"開始\" would reject, times going backwards, unset times, tags\n"
+        "left in the text, brackets that look like broken tags, LRC tags at the top\n"
+        "of a script not named .lrc. A .lrc file is checked as LRC, on its own lines:\n"
+        "also offsets that are no number and lines left out. A setlist (.m3u8, .m3u)\n"
+        "has every song checked, each finding on its song's file; a song that cannot\n"
+        "be opened is a finding on the setlist's line."),
     // Output that cannot be written is a failure to check, not a finding.
-    QStringLiteral("Exit status: 0 clean; 1 warnings (for a setlist also a song that cannot be\n"
-                   "opened); 2 the file could not be read or decoded, standard output could not\n"
-                   "be written, or bad usage.\n"),
+    QT_TRANSLATE_NOOP("LumicueScript",
+                      "Exit status: 0 clean; 1 warnings (for a setlist also a song that cannot be\n"
+                      "opened); 2 the file could not be read or decoded, standard output could not\n"
+                      "be written, or bad usage.\n"),
 };
 
 int runCheck(const ScriptOptions& options) {

@@ -9,13 +9,16 @@
 const CommandSpec kConvertCommand{
     QStringLiteral("convert"),
     QStringLiteral("IN OUT"),
-    QStringLiteral("Reads IN like show and writes OUT exactly as \"保存\" writes a cue list\n"
-                   "(UTF-16LE with a byte-order mark, CR LF) through a temporary file, so OUT is\n"
-                   "never left half-written. IN and OUT may be the same file. IN named .lrc is\n"
-                   "read as LRC; OUT named .lrc gets UTF-8 LRC, one [mm:ss.xx] line per timed\n"
-                   "row that is sent, and the rows LRC cannot hold are counted on stderr."),
-    QStringLiteral("Exit status: 0 written; 1 IN could not be read or OUT could not be written\n"
-                   "(OUT is left as it was); 2 bad usage.\n"),
+    QT_TRANSLATE_NOOP(
+        "LumicueScript",
+        "Reads IN like show and writes OUT exactly as \"保存\" writes a cue list\n"
+        "(UTF-16LE with a byte-order mark, CR LF) through a temporary file, so OUT is\n"
+        "never left half-written. IN and OUT may be the same file. IN named .lrc is\n"
+        "read as LRC; OUT named .lrc gets UTF-8 LRC, one [mm:ss.xx] line per timed\n"
+        "row that is sent, and the rows LRC cannot hold are counted on stderr."),
+    QT_TRANSLATE_NOOP("LumicueScript",
+                      "Exit status: 0 written; 1 IN could not be read or OUT could not be written\n"
+                      "(OUT is left as it was); 2 bad usage.\n"),
     2,
     false,
 };
@@ -37,8 +40,10 @@ int runConvert(const ScriptOptions& options) {
             return 1;
         }
         if (written.leftOut > 0)
-            writeError(QStringLiteral("%1 rows left out of %2: LRC holds only timed rows that "
-                                      "are sent (no untimed, display-only or end mark rows)")
+            writeError(QCoreApplication::translate(
+                           "LumicueScript",
+                           "%1 rows left out of %2: LRC holds only timed rows that "
+                           "are sent (no untimed, display-only or end mark rows)")
                            .arg(written.leftOut)
                            .arg(out));
         return 0;

@@ -16,6 +16,7 @@ struct Command {
 
 int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
+    installToolTranslations(app);
     // The same UTF-8 bytes on every system, so the output compares and pipes alike.
     lumicue::platform::useBinaryStandardStreams();
 #ifdef Q_OS_WIN
@@ -50,6 +51,7 @@ int main(int argc, char* argv[]) {
             return *status;
         return command.run(std::get<ScriptOptions>(parsed));
     }
-    writeError(QStringLiteral("unknown command '%1'; %2").arg(first, programUsageLine()));
+    writeError(QCoreApplication::translate("LumicueScript", "unknown command '%1'; %2")
+                   .arg(first, programUsageLine()));
     return kExitUsage;
 }

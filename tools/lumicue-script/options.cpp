@@ -1,8 +1,11 @@
 #include "options.h"
 
+#include "app/qt_translations.h"
 #include "lumicue_version.h"
 
 #include <QCommandLineParser>
+#include <QLocale>
+#include <QTranslator>
 #include <cstdio>
 
 namespace {
@@ -19,7 +22,8 @@ std::optional<lumicue::TextEncoding> encodingFromName(const QString& name) {
 }
 
 int usageError(const QString& message) {
-    writeError(message + QStringLiteral(" (see lumicue-script --help)"));
+    writeError(message +
+               QCoreApplication::translate("LumicueScript", " (see lumicue-script --help)"));
     return kExitUsage;
 }
 
@@ -28,9 +32,9 @@ int usageError(const QString& message) {
 QString commandHelpText(const CommandSpec& spec, const QCommandLineParser& parser) {
     QString generated = parser.helpText();
     generated.remove(0, generated.indexOf(u'\n') + 1);
-    return QStringLiteral("Usage: lumicue-script %1 [options] %2\n")
+    return QCoreApplication::translate("LumicueScript", "Usage: lumicue-script %1 [options] %2\n")
                .arg(spec.name, spec.arguments) +
-           generated + u'\n' + spec.exitStatus;
+           generated + u'\n' + QCoreApplication::translate("LumicueScript", spec.exitStatus);
 }
 
 bool writeBytes(std::FILE* stream, const QByteArray& bytes) {
@@ -44,29 +48,33 @@ bool writeBytes(std::FILE* stream, const QByteArray& bytes) {
 std::variant<ScriptOptions, int> parseCommandArguments(const CommandSpec& spec,
                                                        const QStringList& args) {
     QCommandLineParser parser;
-    parser.setApplicationDescription(spec.summary);
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
-                                  QStringLiteral("Show this help and exit."));
+    parser.setApplicationDescription(QCoreApplication::translate("LumicueScript", spec.summary));
+    const QCommandLineOption help(
+        {QStringLiteral("h"), QStringLiteral("help")},
+        QCoreApplication::translate("LumicueScript", "Show this help and exit."));
     const QCommandLineOption encoding(
         QStringLiteral("encoding"),
-        QStringLiteral("Decode the file as unicode (UTF-16LE), utf8 or shift-jis (code page "
-                       "932), as the open dialog offers. Without it the byte-order mark decides, "
-                       "else UTF-8. A .lrc file is read as LRC: byte-order mark, else UTF-8, "
-                       "else this encoding."),
+        QCoreApplication::translate("LumicueScript",
+                                    "Decode the file as unicode (UTF-16LE), utf8 or shift-jis "
+                                    "(code page 932), as the open dialog offers. Without it the "
+                                    "byte-order mark decides, else UTF-8. A .lrc file is read as "
+                                    "LRC: byte-order mark, else UTF-8, else this encoding."),
         QStringLiteral("name"));
     const QCommandLineOption limit(
         QStringLiteral("limit"),
-        QStringLiteral("The text of the 文字数 box: the line limit (default 45; 46 when not a "
-                       "number)."),
+        QCoreApplication::translate("LumicueScript",
+                                    "The text of the 文字数 box: the line limit (default 45; 46 "
+                                    "when not a number)."),
         QStringLiteral("text"), QStringLiteral("45"));
     parser.addOption(help);
     parser.addOption(encoding);
     if (spec.acceptLimit)
         parser.addOption(limit);
     for (const QString& name : spec.arguments.split(u' '))
-        parser.addPositionalArgument(name, name == QLatin1String("OUT")
-                                               ? QStringLiteral("The file to write.")
-                                               : QStringLiteral("The script file to read."));
+        parser.addPositionalArgument(
+            name, name == QLatin1String("OUT")
+                      ? QCoreApplication::translate("LumicueScript", "The file to write.")
+                      : QCoreApplication::translate("LumicueScript", "The script file to read."));
 
     // The parser wants the program's name first.
     if (!parser.parse(QStringList{QStringLiteral("lumicue-script")} + args))
@@ -82,23 +90,29 @@ std::variant<ScriptOptions, int> parseCommandArguments(const CommandSpec& spec,
         options.encoding = encodingFromName(name);
         if (!options.encoding)
             return usageError(
-                QStringLiteral("unknown encoding '%1' (unicode, utf8 or shift-jis)").arg(name));
+                QCoreApplication::translate("LumicueScript",
+                                            "unknown encoding '%1' (unicode, utf8 or shift-jis)")
+                    .arg(name));
     }
     if (spec.acceptLimit)
         options.limitText = parser.value(limit);
     options.files = parser.positionalArguments();
     if (options.files.size() != spec.fileCount)
-        return usageError(QStringLiteral("%1 needs %2")
-                              .arg(spec.name, QString(spec.arguments).replace(u' ', " and ")));
+        return usageError(QCoreApplication::translate("LumicueScript", "%1 needs %2")
+                              .arg(spec.name, QString(spec.arguments)
+                                                  .replace(u' ', QCoreApplication::translate(
+                                                                     "LumicueScript", " and "))));
     return options;
 }
 
 QString programUsageLine() {
-    return QStringLiteral("usage: lumicue-script show|check|convert [options] FILE...");
+    return QCoreApplication::translate(
+        "LumicueScript", "usage: lumicue-script show|check|convert [options] FILE...");
 }
 
 QString programHelpText() {
-    return QStringLiteral(
+    return QCoreApplication::translate(
+        "LumicueScript",
         "Usage: lumicue-script COMMAND [options] FILE...\n"
         "Checks and converts Lumicue scripts with the program's own reading and saving.\n"
         "\n"
@@ -144,7 +158,8 @@ readScriptForTool(const QString& path, const ScriptOptions& options, bool* chang
 bool writeStdout(const QString& text) {
     if (writeBytes(stdout, text.toUtf8()))
         return true;
-    writeError(QStringLiteral("standard output could not be written"));
+    writeError(
+        QCoreApplication::translate("LumicueScript", "standard output could not be written"));
     return false;
 }
 
@@ -155,4 +170,17 @@ void writeError(const QString& message) {
     line.replace(u'\n', QLatin1String(": "));
     line.replace(u'\r', QLatin1String(": "));
     writeBytes(stderr, (QStringLiteral("lumicue-script: ") + line + u'\n').toUtf8());
+}
+
+void installToolTranslations(QCoreApplication& app) {
+    const QLocale locale;
+    // Built in by qt_add_translations; English, the source language, has none.
+    auto* own = new QTranslator(&app);
+    if (own->load(locale, QStringLiteral("lumicue-script"), QStringLiteral("_"),
+                  QStringLiteral(":/i18n")) &&
+        QCoreApplication::installTranslator(own))
+        // The option parser's own texts ("Options:", "Unknown option") from Qt's.
+        lumicue::installQtTranslations(app, locale);
+    else
+        delete own;
 }

@@ -5,6 +5,7 @@
 #include "cues/lrc_file.h"
 #include "cues/script_file.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -13,12 +14,14 @@
 // Exit codes the README promises.
 inline constexpr int kExitUsage = 2;
 
+// The messages are English source texts, translated for the user's locale (Qt Linguist,
+// context "LumicueScript"; tools/lumicue-script/translations/).
 struct CommandSpec {
-    QString name;       // "show"
-    QString arguments;  // "FILE" or "IN OUT", for the usage line
-    QString summary;    // one line under the usage line
-    QString exitStatus; // the help's last paragraph
-    int fileCount = 1;  // positional arguments the command needs
+    QString name;           // "show"
+    QString arguments;      // "FILE" or "IN OUT", for the usage line
+    const char* summary;    // one line under the usage line (source text)
+    const char* exitStatus; // the help's last paragraph (source text)
+    int fileCount = 1;      // positional arguments the command needs
     bool acceptLimit = true;
 };
 
@@ -52,3 +55,6 @@ readScriptForTool(const QString& path, const ScriptOptions& options, bool* chang
 [[nodiscard]] bool writeStdout(const QString& text);
 // A one-line "lumicue-script: ..." message on stderr.
 void writeError(const QString& message);
+
+// The tool's own translation and Qt's for the system's locale, where there is one.
+void installToolTranslations(QCoreApplication& app);

@@ -36,12 +36,15 @@ QString escapeField(const QString& field) {
 const CommandSpec kShowCommand{
     QStringLiteral("show"),
     QStringLiteral("FILE"),
-    QStringLiteral("Prints the cue list \"準備完了\" would make of FILE, one row per line:\n"
-                   "time, character count (× past the limit), count mark, text, code page 932\n"
-                   "byte count and mode, separated by TAB, in UTF-8. Inside a field \\\\, \\t,\n"
-                   "\\r and \\n stand for backslash, TAB, CR and LF."),
-    QStringLiteral("Exit status: 0 printed; 1 the file could not be read or decoded, or standard\n"
-                   "output could not be written; 2 bad usage.\n"),
+    QT_TRANSLATE_NOOP("LumicueScript",
+                      "Prints the cue list \"準備完了\" would make of FILE, one row per line:\n"
+                      "time, character count (× past the limit), count mark, text, code page 932\n"
+                      "byte count and mode, separated by TAB, in UTF-8. Inside a field \\\\, \\t,\n"
+                      "\\r and \\n stand for backslash, TAB, CR and LF."),
+    QT_TRANSLATE_NOOP(
+        "LumicueScript",
+        "Exit status: 0 printed; 1 the file could not be read or decoded, or standard\n"
+        "output could not be written; 2 bad usage.\n"),
 };
 
 int runShow(const ScriptOptions& options) {
