@@ -162,12 +162,20 @@ void WorkKeeper::markSaved() {
     if (!openedOverRecovered_)
         recovered_.reset();
     writeOrRemoveAutosave(false);
+    // The restored work is in a file now: nothing left to tell or to discard.
+    if (!recovered_ && notice_)
+        notice_->hide();
 }
 
 void WorkKeeper::markOpened() {
     if (recovered_)
         openedOverRecovered_ = true;
     writeOrRemoveAutosave(false);
+    // The window no longer shows the restored work; it is kept, and the notice says where.
+    if (recovered_ && notice_ && !notice_->isHidden())
+        showNotice(QStringLiteral("元に戻したメモとリストは、開いたファイルに置き換わりました"
+                                  "（元に戻す で戻せます。要らなければ「破棄」）。"),
+                   true);
 }
 
 bool WorkKeeper::startAutosave(const QString& path) {

@@ -233,6 +233,73 @@ TEST_F(WorkKeepingTest, ExitLeavesTheAutosaveAtOnceAndTheNextStartBringsItBack) 
     EXPECT_EQ(memo(), QStringLiteral("typed just before 終了"));
 }
 
+// The notice speaks of the restored work: while that work is edited it stays as it is; once a
+// file replaces it in the window it says so (the work is kept, 破棄 still lets it go); once the
+// work is saved it goes.
+TEST_F(WorkKeepingTest, RestoreNoticeFollowsWhatBecameOfTheRestoredWork) {
+    const QString path = dir.filePath("autosave-notice.json");
+    const QString other = dir.filePath("other.txt");
+    writeFile(other, "[00:01.00]other song\n");
+    const QString saved = dir.filePath("saved.txt");
+    enum class Notice { AsBefore, SaysReplaced, Gone };
+    struct Case {
+        const char* name;
+        std::function<void()> action;
+        Notice notice;
+    };
+    const Case cases[] = {
+        {"typing in the memo", [&] { ui().Memo1->appendPlainText(QStringLiteral("more")); },
+         Notice::AsBefore},
+        {"準備完了", [&] { ui().Btn_CopyStart->click(); }, Notice::AsBefore},
+        {"読込み",
+         [&] {
+             dialogs.nextOpenFile = OpenFileChoice{other, 1};
+             ui().Btn_Read->click();
+         },
+         Notice::SaysReplaced},
+        {"ドロップ", [&] { main().ReceiveDropFiles({other}); }, Notice::SaysReplaced},
+        {"保存",
+         [&] {
+             ui().Btn_CopyStart->click();
+             dialogs.onModal = [&](QDialog&) {
+                 FormSave->LE_Name->setText(saved);
+                 return QDialog::Accepted;
+             };
+             ui().BtnSave->setEnabled(true);
+             ui().BtnSave->click();
+             dialogs.onModal = nullptr;
+         },
+         Notice::Gone},
+    };
+    const auto noticeText = [this] {
+        return main().work().restoreNotice()->findChild<QLabel*>("AutosaveNoticeText")->text();
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        WorkSnapshot crashed;
+        crashed.memo = QStringLiteral("[00:02.00]restored line");
+        ASSERT_EQ(writeAutosave(path, crashed), std::nullopt);
+        DestroyForms();
+        CreateForms(platform, dialogs);
+        ASSERT_TRUE(main().work().startAutosave(path));
+        ASSERT_FALSE(main().work().restoreNotice()->isHidden());
+        const QString before = noticeText();
+        c.action();
+        EXPECT_EQ(main().work().restoreNotice()->isHidden(), c.notice == Notice::Gone);
+        if (c.notice == Notice::AsBefore)
+            EXPECT_EQ(noticeText(), before);
+        if (c.notice == Notice::SaysReplaced)
+            EXPECT_TRUE(noticeText().contains(QStringLiteral("開いたファイルに置き換わりました")))
+                << noticeText().toStdString();
+    }
+    // 保存 writes UTF-16LE.
+    const QByteArray written = readFile(saved);
+    EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t*>(written.constData()),
+                                   written.size() / 2)
+                    .contains(QStringLiteral("restored line")));
+}
+
 TEST_F(WorkKeepingTest, EmptiedWorkRemovesTheAutosave) {
     const QString path = dir.filePath("autosave-empty.json");
     main().work().startAutosave(path);
