@@ -126,9 +126,9 @@ TEST(ScriptToolTest, UsageErrorsExitTwoWithOneLineOnStderr) {
     EXPECT_FALSE(QFile::exists("out.txt"));
 }
 
-#ifndef _WIN32
 // Japanese for a Japanese session (the tool's texts, the checks' texts from the core and Qt's
-// option parser), English for any other locale; the exit status stays the same.
+// option parser), English for any other locale; the exit status stays the same. On Windows
+// LC_ALL chooses as it does on Unix, else the user's language.
 TEST(ScriptToolTest, MessagesFollowTheLocale) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -212,6 +212,7 @@ TEST(ScriptToolTest, MessagesFollowTheLocale) {
     }
 }
 
+#ifndef _WIN32
 TEST(ScriptToolTest, OutputThatCannotBeWrittenIsAFailure) {
     if (!QFile::exists("/dev/full"))
         GTEST_SKIP() << "no /dev/full on this system";

@@ -172,8 +172,27 @@ void writeError(const QString& message) {
     writeBytes(stderr, (QStringLiteral("lumicue-script: ") + line + u'\n').toUtf8());
 }
 
+namespace {
+
+QLocale messageLocale() {
+#ifdef Q_OS_WIN
+    // As the gettext ports for Windows do: the POSIX variables, when set, choose the language of
+    // a command-line program's messages (Qt reads them on Unix itself).
+    for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString value = qEnvironmentVariable(name).section(u'.', 0, 0);
+        if (value == QLatin1String("C") || value == QLatin1String("POSIX"))
+            return QLocale::c();
+        if (!value.isEmpty())
+            return QLocale(value);
+    }
+#endif
+    return QLocale();
+}
+
+} // namespace
+
 void installToolTranslations(QCoreApplication& app) {
-    const QLocale locale;
+    const QLocale locale = messageLocale();
     // Built in by qt_add_translations; English, the source language, has none.
     auto* own = new QTranslator(&app);
     if (own->load(locale, QStringLiteral("lumicue-script"), QStringLiteral("_"),
