@@ -3,12 +3,16 @@
 # sources, configured for win32-g++ with the posix-thread MinGW-w64 compilers and the host
 # Qt tools from /usr. Only what Lumicue uses is built (Core, Gui, Widgets, Network for the
 # single-instance hand-over, Test, the Windows platform plugin; no OpenGL), at -O2 as Debian
-# builds its own Qt, so it fits a CI run.
+# builds its own Qt, so it fits a CI run. Then Qt WebSockets and Qt HTTP Server for the overlay
+# page, installed into the same prefix with their own stamp (a cached qtbase only gains them).
 #
 # Usage: scripts/build-qt-mingw.sh            # prints the install prefix last
 #        scripts/build-qt-mingw.sh --check    # exit 0 when that Qt is built already
 # Exit 3: the compile failed (see fail below).
-# Environment: LUMICUE_CACHE (default ~/.cache/lumicue), LUMICUE_QT_JOBS (default nproc).
+# Environment: LUMICUE_CACHE (default ~/.cache/lumicue), LUMICUE_QT_JOBS (default nproc),
+#   LUMICUE_QT_MODULE_SOURCES: a folder with qtwebsockets-6.4.2.tar.xz and qthttpserver-6.4.2.tar.xz,
+#   used when apt-get source cannot fetch the modules (default ../shared/qt-sources beside the
+#   clone, when it exists); their hashes are pinned below.
 #
 # Safe to run again at any time: a finished install is marked by a stamp and the script does
 # nothing more; an interrupted build continues in its build folder. A build folder made with
@@ -69,10 +73,48 @@ source_fix_file=src/plugins/platforms/windows/qwindowsintegration.cpp
 # A change to the configure or the toolchain must rebuild: the stamp records this fingerprint.
 # Raise recipe to force a build from scratch when neither changes (a cache left broken).
 recipe=2
-fingerprint=$( (echo "$qt_version recipe $recipe"; printf '%s\n' "${args[@]}" "$source_fix"; cat "$toolchain") |
-    sha256sum | cut -c1-16)
+# The fingerprint holds the cache's paths (a build folder cannot move); a second stamp holds one
+# without them, so a moved cache keeps its Qt.
+fingerprint_of() {
+    (echo "$qt_version recipe $recipe"; printf '%s\n' "$@" "$source_fix"; cat "$toolchain") |
+        sha256sum | cut -c1-16
+}
+fingerprint=$(fingerprint_of "${args[@]}")
+portable_fingerprint=$(fingerprint_of "${args[@]//"$cache"/<cache>}")
+portable_stamp=$prefix/.lumicue-complete-portable
+base_done() {
+    { [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$fingerprint" ]; } ||
+        { [ -f "$portable_stamp" ] && [ "$(cat "$portable_stamp")" = "$portable_fingerprint" ]; }
+}
 
-if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$fingerprint" ]; then
+# The overlay's modules, from Qt's own repositories at v6.4.2 where the mirror has no Debian
+# source for them. WebSockets comes first: HTTP Server built without it configures and builds
+# fine but leaves its WebSocket support out.
+modules=(websockets httpserver)
+declare -A module_sha256=(
+    [websockets]=44118ad922318068cec5f08bb3277ad1f680755c54bb287ee29fd7574a64a8d7
+    [httpserver]=139cee9098d28efce40b10431db0f9e8b2b56ca39c9b0c2ea5c7e421254fb55e
+)
+module_stamp=$prefix/.lumicue-modules
+module_src=$cache/qt-module-src
+module_build=$cache/qt-module-build
+# Through qtbase's own toolchain file, which chainloads the compilers' one: named here, since the
+# path qtbase recorded is wrong once the cache has moved.
+module_args=(
+    -G Ninja
+    -DCMAKE_TOOLCHAIN_FILE="$prefix/lib/cmake/Qt6/qt.toolchain.cmake"
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$toolchain"
+    -DQT_HOST_PATH=/usr
+    -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+    -DCMAKE_BUILD_TYPE=Release
+    -DCMAKE_INSTALL_PREFIX="$prefix"
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF
+)
+module_fingerprint=$( (echo "$portable_fingerprint"; printf '%s\n' "${modules[@]}" \
+    "${module_sha256[@]}" "${module_args[@]//"$cache"/<cache>}") | sha256sum | cut -c1-16)
+modules_done() { [ -f "$module_stamp" ] && [ "$(cat "$module_stamp")" = "$module_fingerprint" ]; }
+
+if base_done && modules_done; then
     echo "$prefix"
     exit 0
 fi
@@ -82,7 +124,7 @@ exec 9>"$cache/qt-build-mingw.lock"
 if ! flock -n 9; then
     echo "build-qt-mingw: another build holds $cache/qt-build-mingw.lock; waiting" >&2
     flock 9
-    if [ -f "$stamp" ] && [ "$(cat "$stamp")" = "$fingerprint" ]; then
+    if base_done && modules_done; then
         echo "$prefix"
         exit 0
     fi
@@ -113,6 +155,81 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
+ensure_deb_src() {
+    local suite signed_by
+    suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
+    apt-get indextargets --format '$(TARGET_OF)' 2>/dev/null | grep -qx deb-src && return 0
+    step "adding a deb-src line for $suite"
+    # Same Signed-By as the suite's deb line, or apt refuses the pair.
+    signed_by=$(sed -n 's/^Signed-By: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)
+    {
+        echo "Types: deb-src"
+        echo "URIs: http://deb.debian.org/debian"
+        echo "Suites: $suite"
+        echo "Components: main"
+        [ -n "$signed_by" ] && echo "Signed-By: $signed_by"
+    } | $sudo_cmd tee /etc/apt/sources.list.d/lumicue-qt-src.sources >/dev/null
+    $sudo_cmd apt-get update >>"$log" 2>&1 || fail "apt-get update"
+}
+
+# The module's source folder under $module_src/$1: Debian's source package when the mirror
+# serves it, else the pinned tarball of LUMICUE_QT_MODULE_SOURCES.
+fetch_module() {
+    local name=$1 dir=$module_src/$1 tarball sources version
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    ensure_deb_src
+    # apt-get source takes an exact version only.
+    version=$(apt-cache showsrc "qt6-$name" 2>/dev/null | sed -n 's/^Version: //p' | grep -m1 "^$qt_version" || true)
+    if [ -n "$version" ] && (cd "$dir" && apt-get source -q "qt6-$name=$version") >>"$log" 2>&1; then
+        step "qt6-$name: Debian's source"
+    else
+        sources=${LUMICUE_QT_MODULE_SOURCES:-}
+        [ -z "$sources" ] && [ -d "$repo/../shared/qt-sources" ] && sources=$repo/../shared/qt-sources
+        [ -n "$sources" ] || fail "apt-get source qt6-$name failed and LUMICUE_QT_MODULE_SOURCES is not set"
+        tarball=$sources/qt$name-$qt_version.tar.xz
+        [ -f "$tarball" ] || fail "apt-get source qt6-$name failed and $tarball is missing"
+        # Checked before anything of it is unpacked.
+        [ "$(sha256sum "$tarball" | cut -d' ' -f1)" = "${module_sha256[$name]}" ] ||
+            fail "$tarball does not have the pinned SHA-256 ${module_sha256[$name]}"
+        step "qt6-$name: $tarball"
+        tar -xJf "$tarball" -C "$dir" >>"$log" 2>&1 || fail "unpacking $tarball"
+    fi
+    find "$dir" -mindepth 2 -maxdepth 2 -name CMakeLists.txt -printf '%h\n' | head -n1
+}
+
+# WebSockets and HTTP Server into the prefix, beside the finished qtbase.
+build_modules() {
+    local name src_dir imports
+    rm -f "$module_stamp"
+    for name in "${modules[@]}"; do
+        src_dir=$(fetch_module "$name")
+        [ -n "$src_dir" ] || fail "no qt$name source folder"
+        rm -rf "${module_build:?}/$name"
+        step "building qt$name (log: $log)"
+        cmake -S "$src_dir" -B "$module_build/$name" "${module_args[@]}" >>"$log" 2>&1 ||
+            fail "configure qt$name"
+        cmake --build "$module_build/$name" --parallel "$jobs" >>"$log" 2>&1 || fail "build qt$name" 3
+        cmake --install "$module_build/$name" >>"$log" 2>&1 || fail "install qt$name"
+    done
+    rm -rf "$module_src" "$module_build"
+    # Read whole first: grep -q ending the pipe early would fail it under pipefail.
+    imports=$(x86_64-w64-mingw32-objdump -p "$prefix/bin/Qt6HttpServer.dll" 2>/dev/null || true)
+    grep -q 'DLL Name: Qt6WebSockets.dll' <<<"$imports" ||
+        fail "Qt6HttpServer.dll was built without WebSockets"
+    echo "$module_fingerprint" >"$module_stamp"
+}
+
+if base_done; then
+    echo "=== $(date -u) the overlay's modules" >>"$log"
+    step "qtbase is built; adding the overlay's modules"
+    echo "$portable_fingerprint" >"$portable_stamp"
+    build_modules
+    step "done"
+    echo "$prefix"
+    exit 0
+fi
+
 : >"$log"
 
 # 1. Sources: the qtbase that matches the host Qt, from the same Debian suite. Downloaded once;
@@ -124,20 +241,7 @@ find_dsc() { find "$src_root" -maxdepth 1 -name "qt6-base_$qt_version*.dsc" 2>/d
 find_src() { find "$src_root" -maxdepth 1 -type d -name "qt6-base-$qt_version*" 2>/dev/null | head -n1 || true; }
 dsc=$(find_dsc)
 if [ -z "$dsc" ] || [ ! -f "$src_root/.lumicue-downloaded" ]; then
-    suite=$(. /etc/os-release && echo "${VERSION_CODENAME:-bookworm}")
-    if ! apt-get indextargets --format '$(TARGET_OF)' 2>/dev/null | grep -qx deb-src; then
-        step "adding a deb-src line for $suite"
-        # Same Signed-By as the suite's deb line, or apt refuses the pair.
-        signed_by=$(sed -n 's/^Signed-By: *//p' /etc/apt/sources.list.d/debian.sources 2>/dev/null | head -n1)
-        {
-            echo "Types: deb-src"
-            echo "URIs: http://deb.debian.org/debian"
-            echo "Suites: $suite"
-            echo "Components: main"
-            [ -n "$signed_by" ] && echo "Signed-By: $signed_by"
-        } | $sudo_cmd tee /etc/apt/sources.list.d/lumicue-qt-src.sources >/dev/null
-        $sudo_cmd apt-get update >>"$log" 2>&1 || fail "apt-get update"
-    fi
+    ensure_deb_src
     rm -rf "$src_root"
     mkdir -p "$src_root"
     step "fetching qt6-base sources into $src_root"
@@ -182,5 +286,7 @@ cmake --install "$build" >>"$log" 2>&1 || fail "install"
 [ -f "$prefix/bin/Qt6Widgets.dll" ] && [ -f "$prefix/plugins/platforms/qwindows.dll" ] ||
     fail "install lacks Qt6Widgets.dll or qwindows.dll"
 echo "$fingerprint" >"$stamp"
+echo "$portable_fingerprint" >"$portable_stamp"
+build_modules
 step "done"
 echo "$prefix"

@@ -1,6 +1,7 @@
 // Lumicue's own windows and handlers on the Windows platform plugin deliver through the Win32
 // backend into a real EDIT window of another thread (run under Wine here): the target is chosen
-// through the choice dialog, "ワンタッチ" sends, and the EDIT's text is read back.
+// through the choice dialog, "ワンタッチ" sends, and the EDIT's text is read back. The overlay
+// page follows the send, read by headless Chromium outside Wine.
 
 #include "app/form_main.h"
 #include "glyph_cells.h"
@@ -10,7 +11,10 @@
 #include "win32_target.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
 #include <QScreen>
@@ -124,6 +128,46 @@ TEST_F(GuiDeliveryWin32, OneTouchDeliversIntoTheEditAndNothingOnceTheTargetIsGon
     QTest::qWait(500); // time for a stray paste or key to land
     EXPECT_EQ(bystander.editText(), std::u16string());
     EXPECT_TRUE(FormMain->isVisible());
+}
+
+QString readUtf8(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+// tests/win32/overlay_probe.py watch (started by run_windows_suite.sh) renders the page on
+// LUMICUE_OVERLAY_PORT, writes what #current shows once connected to LUMICUE_OVERLAY_READY and
+// each later text of it to LUMICUE_OVERLAY_SEEN.
+TEST_F(GuiDeliveryWin32, OverlayPageShowsTheOneTouchLine) {
+    const int port = qEnvironmentVariableIntValue("LUMICUE_OVERLAY_PORT");
+    const QString ready = qEnvironmentVariable("LUMICUE_OVERLAY_READY");
+    const QString seen = qEnvironmentVariable("LUMICUE_OVERLAY_SEEN");
+    if (port <= 0 || ready.isEmpty() || seen.isEmpty())
+        GTEST_SKIP() << "no page reader: run by tests/win32/run_windows_suite.sh";
+    FormMain->StartOverlayOnPort(port);
+    ASSERT_NE(FormMain->overlayServer(), nullptr) << dialogs_.errors.join(u' ').toStdString();
+
+    TargetApp target(kTargetTitle);
+    importScript("[00:01.00]ひかりの方へ\n[00:03.00]歌声を　届けて\n");
+    ASSERT_EQ(chooseTarget().size(), 1);
+    ASSERT_TRUE(ui().Btn_One->isEnabled());
+    FormMain->SelectRow(0);
+    // The page is connected and shows no line yet.
+    ASSERT_TRUE(waitUntil([&] { return readUtf8(ready).endsWith(u'\n'); }, 90000))
+        << "the page reader never connected";
+    EXPECT_EQ(readUtf8(ready), QStringLiteral("\n"));
+    EXPECT_EQ(readUtf8(seen), QString());
+
+    ui().Btn_One->click();
+    const std::u16string expected = u"♪① ひかりの方へ\r\n";
+    waitUntil([&] { return target.editText() == expected; });
+    ASSERT_EQ(QString::fromStdU16String(target.editText()).toStdString(),
+              QString::fromStdU16String(expected).toStdString());
+    // The line that reached the target, and only it, is on the page.
+    waitUntil([&] { return readUtf8(seen).endsWith(u'\n'); }, 10000);
+    EXPECT_EQ(readUtf8(seen).toStdString(), "♪① ひかりの方へ\n");
+    QFile done(QFileInfo(seen).dir().filePath(QStringLiteral("DONE")));
+    EXPECT_TRUE(done.open(QIODevice::WriteOnly));
 }
 
 // The captions are drawn with real glyphs: in a grab of the screen, each Japanese caption

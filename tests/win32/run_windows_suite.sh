@@ -4,8 +4,10 @@
 # Wine prefix runs
 #   - the unit tests and the Windows backend test,
 #   - Lumicue's windows delivering through the Win32 backend into a real EDIT window,
-#   - the zip unpacked into an empty folder: first paint, the Japanese captions on screen, and
-#     the settings file written beside the program at close and read at the next start.
+#   - the overlay page of that build read by headless Chromium while "ワンタッチ" sends,
+#   - the zip unpacked into an empty folder: first paint, the Japanese captions on screen, the
+#     settings file written beside the program at close and read at the next start, the
+#     hand-over to a running copy, and the overlay page served by the zip's lumicue.exe.
 # Exit 0 passed, 1 failed, 77 skipped (MinGW, Xvfb or Wine cannot start here).
 # Usage: run_windows_suite.sh [build dir]  (default: build-mingw in the source tree)
 # LUMICUE_WINE_BENCH=N also times N start-ups of lumicue.exe and of a bare Qt window.
@@ -33,12 +35,11 @@ command -v Xvfb >/dev/null || skip "Xvfb not installed"
 qt=$("$src/scripts/build-qt-mingw.sh" | tail -n1) || { echo "FAILED: the MinGW Qt build"; exit 1; }
 launcher=()
 command -v ccache >/dev/null && launcher=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
-if [ ! -f "$build/CMakeCache.txt" ]; then
-    cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
-        "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
-        -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-x86_64.cmake" -DLUMICUE_MINGW_QT="$qt" \
-        -DLUMICUE_BUILD_BENCH=OFF -DLUMICUE_BUILD_TESTS=ON || { echo "FAILED: MinGW configure"; exit 1; }
-fi
+# Configured every time, so a folder made before the Qt gained a module builds with it now.
+cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release "${launcher[@]}" \
+    "-DCMAKE_C_FLAGS_RELEASE=-O2 -DNDEBUG" "-DCMAKE_CXX_FLAGS_RELEASE=-O2 -DNDEBUG" \
+    -DCMAKE_TOOLCHAIN_FILE="$src/cmake/mingw-w64-x86_64.cmake" -DLUMICUE_MINGW_QT="$qt" \
+    -DLUMICUE_BUILD_BENCH=OFF -DLUMICUE_BUILD_TESTS=ON || { echo "FAILED: MinGW configure"; exit 1; }
 cmake --build "$build" --parallel "$jobs" || { echo "FAILED: MinGW build"; exit 1; }
 zip=$("$src/scripts/make-windows-zip.sh" "$build" | tail -n1) || { echo "FAILED: the zip"; exit 1; }
 echo "zip: $zip ($(du -k "$zip" | cut -f1) KiB)"
@@ -77,12 +78,35 @@ echo "== win32_backend_test (Wine) [${SECONDS}s]"
 run_built 180 "$build/tests/win32/win32_backend_test.exe" || fail "win32_backend_test"
 
 # 2. Lumicue's windows delivering through the Win32 backend; the screen grab and the caption
-#    places are kept for the packaged program's check below.
+#    places are kept for the packaged program's check below. The overlay page is read from
+#    this side of Wine by headless Chromium (overlay_probe.py), as OBS would read it.
 echo "== win32_gui_delivery_test (Wine) [${SECONDS}s]"
-LUMICUE_SCREENSHOT="$(winepath -w "$artifacts/test-window.png")" \
-LUMICUE_CAPTION_PLACES="$(winepath -w "$work/places.txt")" \
-    run_built 300 "$build/tests/win32/win32_gui_delivery_test.exe" --gtest_brief=1 ||
+probe=$src/tests/win32/overlay_probe.py
+free_port() { python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])'; }
+page=$work/page
+mkdir -p "$page"
+overlay_env=()
+reader_pid=
+if command -v chromium >/dev/null || [ -n "${LUMICUE_CHROMIUM:-}" ]; then
+    overlay_port=$(free_port)
+    python3 "$probe" watch "$overlay_port" "$page/ready" "$page/seen" 2>"$page/reader.err" &
+    reader_pid=$!
+    overlay_env=(LUMICUE_OVERLAY_PORT="$overlay_port" LUMICUE_OVERLAY_READY="$(winepath -w "$page/ready")"
+        LUMICUE_OVERLAY_SEEN="$(winepath -w "$page/seen")")
+else
+    echo "no Chromium: the overlay page is not read (reported skipped by the test)"
+fi
+env "${overlay_env[@]}" \
+    LUMICUE_SCREENSHOT="$(winepath -w "$artifacts/test-window.png")" \
+    LUMICUE_CAPTION_PLACES="$(winepath -w "$work/places.txt")" \
+    WINEPATH="$built_path" timeout 300 wine "$build/tests/win32/win32_gui_delivery_test.exe" --gtest_brief=1 ||
     fail "win32_gui_delivery_test"
+if [ -n "$reader_pid" ]; then
+    touch "$page/DONE"
+    for _ in $(seq 50); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.1; done
+    kill "$reader_pid" 2>/dev/null
+    wait "$reader_pid" || echo "overlay page reader: $(cat "$page/reader.err")"
+fi
 
 # 3. The zip in an empty folder: complete enough to paint its first window.
 echo "== zip: first paint from an empty folder [${SECONDS}s]"
@@ -94,7 +118,8 @@ app=$app_dir/lumicue.exe
 # Qt's Japanese translations and the users' README (Japanese, with the mark Notepad reads UTF-8 by).
 [ -s "$app_dir/translations/qtbase_ja.qm" ] || fail "the zip lacks translations/qtbase_ja.qm"
 [ "$(head -c 3 "$app_dir/README.txt" 2>/dev/null | od -An -tx1 | tr -d ' ')" = efbbbf ] &&
-    grep -q 'lumicue_<ユーザー名>.INI' "$app_dir/README.txt" || fail "the zip lacks the Japanese README.txt"
+    grep -q 'lumicue_<ユーザー名>.INI' "$app_dir/README.txt" &&
+    grep -q 'http://127.0.0.1:8765/' "$app_dir/README.txt" || fail "the zip lacks the Japanese README.txt"
 out=$(cd "$app_dir" && LUMICUE_EXIT_AFTER_FIRST_PAINT=1 timeout 120 wine "$app" 2>"$work/first-paint.err")
 rc=$?
 if [ $rc -ne 0 ] || ! grep -q '^first-paint' <<<"$out"; then
@@ -159,6 +184,17 @@ else
     fail "the first lumicue.exe showed no window: $(cat "$work/tool.out")"
 fi
 timeout 120 wine "$tool" "ルミキュー" 60000 >"$work/tool.out" 2>&1 || fail "closing the first lumicue.exe: $(cat "$work/tool.out")"
+wait "$first_pid"
+
+# 4c. The overlay in the zip: lumicue.exe --overlay-port serves the page, refuses a foreign Host
+#     and sends the state at once over /ws.
+echo "== zip: the overlay page [${SECONDS}s]"
+overlay_port=$(free_port)
+(cd "$app_dir" && timeout 120 wine "$app" "--overlay-port=$overlay_port" >/dev/null 2>&1) &
+first_pid=$!
+timeout 150 python3 "$probe" check "$overlay_port" 2>"$work/probe.err" ||
+    fail "the zip's overlay page: $(cat "$work/probe.err")"
+timeout 120 wine "$tool" "ルミキュー" 60000 >"$work/tool.out" 2>&1 || fail "closing lumicue.exe: $(cat "$work/tool.out")"
 wait "$first_pid"
 
 # 5. Start-up to first paint beside a bare Qt window (only when asked: it is a measurement).
