@@ -19,25 +19,6 @@
 <context>
     <name>LumicueScript</name>
     <message>
-        <source>Warns, one line each, about what would go wrong on stage: texts over the line
-limit, times &quot;開始&quot; would reject, times going backwards, unset times, tags
-left in the text, brackets that look like broken tags, LRC tags at the top
-of a script not named .lrc. A .lrc file is checked as LRC, on its own lines:
-also offsets that are no number and lines left out.</source>
-        <translation>本番で困ることを一行ずつ警告します：行の文字数制限を超えた文字、「開始」が受け付けない時間、
-前の行より早い時間、未設定の時間、文字に残ったタグ、タグの書き損じに見える括弧、
-.lrc という名前でない台本の先頭にある LRC タグ。.lrc ファイルは LRC として自分の行で調べ、
-数値でない offset と取り込まれない行も警告します。</translation>
-    </message>
-    <message>
-        <source>Exit status: 0 clean; 1 warnings; 2 the file could not be read or decoded,
-standard output could not be written, or bad usage.
-</source>
-        <translation>終了コード：0 問題なし、1 警告あり、2 ファイルを読めなかった・文字コードを解釈できなかった、
-標準出力に書き込めなかった、または使い方の誤り。
-</translation>
-    </message>
-    <message>
         <source>Reads IN like show and writes OUT exactly as &quot;保存&quot; writes a cue list
 (UTF-16LE with a byte-order mark, CR LF) through a temporary file, so OUT is
 never left half-written. IN and OUT may be the same file. IN named .lrc is
@@ -112,42 +93,6 @@ LRC に書けない行の数を標準エラーに出します。</translation>
         <translation>使い方: lumicue-script show|check|convert [オプション] ファイル...</translation>
     </message>
     <message>
-        <source>Usage: lumicue-script COMMAND [options] FILE...
-Checks and converts Lumicue scripts with the program&apos;s own reading and saving.
-
-Commands:
-  show FILE       Print the cue list &quot;準備完了&quot; would make of FILE, one row per line.
-  check FILE      Warn about lines that would go wrong on stage.
-  convert IN OUT  Write IN as &quot;保存&quot; writes a cue list (UTF-16LE, CR LF; UTF-8 LRC
-                  when OUT ends in .lrc).
-A FILE or IN ending in .lrc is read as LRC lyrics and converted into a script.
-
-Options:
-  -h, --help      Show this help and exit; &quot;lumicue-script COMMAND --help&quot; shows a
-                  command&apos;s options.
-  -v, --version   Show the version and exit.
-
-Exit status 2 means bad usage; each command&apos;s help gives its other exit codes.
-</source>
-        <translation>使い方: lumicue-script コマンド [オプション] ファイル...
-ルミキュー本体と同じ読み込み・保存で、台本を確かめたり変換したりします。
-
-コマンド:
-  show FILE       FILE から「準備完了」が作るキューリストを、一行ずつ表示します。
-  check FILE      本番で困る行を警告します。
-  convert IN OUT  IN を「保存」と同じ形で OUT に書きます（UTF-16LE、CR LF。OUT の名前が
-                  .lrc で終わるときは UTF-8 の LRC）。
-名前が .lrc で終わる FILE や IN は、LRC の歌詞として読み、台本に変換します。
-
-オプション:
-  -h, --help      この説明を表示して終わります。「lumicue-script コマンド --help」で
-                  コマンドごとのオプションを表示します。
-  -v, --version   版を表示して終わります。
-
-終了コード 2 は使い方の誤りです。ほかの終了コードは各コマンドの説明にあります。
-</translation>
-    </message>
-    <message>
         <source>standard output could not be written</source>
         <translation>標準出力に書き込めませんでした</translation>
     </message>
@@ -167,6 +112,69 @@ output could not be written; 2 bad usage.
 </source>
         <translation>終了コード：0 表示した、1 ファイルを読めなかった・文字コードを解釈できなかった、
 または標準出力に書き込めなかった、2 使い方の誤り。
+</translation>
+    </message>
+    <message>
+        <source>Warns, one line each, about what would go wrong on stage: texts over the line
+limit, times &quot;開始&quot; would reject, times going backwards, unset times, tags
+left in the text, brackets that look like broken tags, LRC tags at the top
+of a script not named .lrc. A .lrc file is checked as LRC, on its own lines:
+also offsets that are no number and lines left out. A setlist (.m3u8, .m3u)
+has every song checked, each finding on its song&apos;s file; a song that cannot
+be opened is a finding on the setlist&apos;s line.</source>
+        <translation>本番で困ることを一行ずつ警告します：行の文字数制限を超えた文字、「開始」が受け付けない時間、
+前の行より早い時間、未設定の時間、文字に残ったタグ、タグの書き損じに見える括弧、
+.lrc という名前でない台本の先頭にある LRC タグ。.lrc ファイルは LRC として自分の行で調べ、
+数値でない offset と取り込まれない行も警告します。セットリスト（.m3u8、.m3u）は
+曲ごとに調べて、見つけたことをその曲のファイルに付けて出し、開けない曲は
+セットリストの行に付けて出します。</translation>
+    </message>
+    <message>
+        <source>Exit status: 0 clean; 1 warnings (for a setlist also a song that cannot be
+opened); 2 the file could not be read or decoded, standard output could not
+be written, or bad usage.
+</source>
+        <translation>終了コード：0 問題なし、1 警告あり（セットリストでは開けない曲があるときも）、
+2 ファイルを読めなかった・文字コードを解釈できなかった、標準出力に書き込めなかった、
+または使い方の誤り。
+</translation>
+    </message>
+    <message>
+        <source>Usage: lumicue-script COMMAND [options] FILE...
+Checks and converts Lumicue scripts with the program&apos;s own reading and saving.
+
+Commands:
+  show FILE       Print the cue list &quot;準備完了&quot; would make of FILE, one row per line.
+  check FILE      Warn about lines that would go wrong on stage; for a setlist
+                  (.m3u8, .m3u) in every song it names.
+  convert IN OUT  Write IN as &quot;保存&quot; writes a cue list (UTF-16LE, CR LF; UTF-8 LRC
+                  when OUT ends in .lrc).
+A FILE or IN ending in .lrc is read as LRC lyrics and converted into a script.
+
+Options:
+  -h, --help      Show this help and exit; &quot;lumicue-script COMMAND --help&quot; shows a
+                  command&apos;s options.
+  -v, --version   Show the version and exit.
+
+Exit status 2 means bad usage; each command&apos;s help gives its other exit codes.
+</source>
+        <translation>使い方: lumicue-script コマンド [オプション] ファイル...
+ルミキュー本体と同じ読み込み・保存で、台本を確かめたり変換したりします。
+
+コマンド:
+  show FILE       FILE から「準備完了」が作るキューリストを、一行ずつ表示します。
+  check FILE      本番で困る行を警告します。セットリスト（.m3u8、.m3u）では
+                  そこに書かれたすべての曲を調べます。
+  convert IN OUT  IN を「保存」と同じ形で OUT に書きます（UTF-16LE、CR LF。OUT の名前が
+                  .lrc で終わるときは UTF-8 の LRC）。
+名前が .lrc で終わる FILE や IN は、LRC の歌詞として読み、台本に変換します。
+
+オプション:
+  -h, --help      この説明を表示して終わります。「lumicue-script コマンド --help」で
+                  コマンドごとのオプションを表示します。
+  -v, --version   版を表示して終わります。
+
+終了コード 2 は使い方の誤りです。ほかの終了コードは各コマンドの説明にあります。
 </translation>
     </message>
 </context>
