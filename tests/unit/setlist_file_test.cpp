@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <gtest/gtest.h>
@@ -23,7 +24,9 @@ constexpr int kUtf8 = 1;
 constexpr int kShiftJis = 2;
 
 QString setlistData(const QString& name = {}) {
-    return QDir::cleanPath(testDataPath(QStringLiteral("setlist/") + name));
+    // Absolute as the reader makes it: on Windows that adds the drive to the data folder.
+    return QDir::cleanPath(
+        QFileInfo(testDataPath(QStringLiteral("setlist/") + name)).absoluteFilePath());
 }
 
 Setlist readOrFail(const QString& path, int chosenIndex) {
