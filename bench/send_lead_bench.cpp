@@ -151,13 +151,13 @@ std::vector<std::int64_t> playShow(int rows, int leadMs, int& delivered) {
     form.PanelTimeClick();
     form.SelectRow(0);
     form.ButtonStartClick();
-    const std::int64_t start = form.Clock.startTime;
+    const std::int64_t start = form.clock().state().startTime;
 
     QEventLoop loop;
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         if (enterMoments(session->record).size() > static_cast<std::size_t>(rows) ||
-            (!form.Clock.running && !form.sender().busy()))
+            (!form.clock().state().running && !form.sender().busy()))
             loop.quit();
     });
     poll.start(200);
@@ -171,7 +171,7 @@ std::vector<std::int64_t> playShow(int rows, int leadMs, int& delivered) {
             return enterMoments(session->record).size() > static_cast<std::size_t>(rows);
         },
         std::chrono::seconds(2));
-    if (form.Timer1.isActive())
+    if (form.clock().counting())
         form.PanelTimeClick();
     DestroyForms();
 

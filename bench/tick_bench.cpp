@@ -49,17 +49,18 @@ void BM_Tick_Window(benchmark::State& state) {
     int row = kMiddle;
     for (auto _ : state) {
         state.PauseTiming();
-        main.Clock.running = true;
-        main.Clock.tempo = 1.0f;
-        main.Clock.tempoTime = 0;
-        main.Clock.cueIndex = row;
-        main.Clock.startTime = platform.monotonicMs() - row * kStepMs + (state.range(0) ? 0 : 1000);
+        main.clock().state().running = true;
+        main.clock().state().tempo = 1.0f;
+        main.clock().state().tempoTime = 0;
+        main.clock().state().cueIndex = row;
+        main.clock().state().startTime =
+            platform.monotonicMs() - row * kStepMs + (state.range(0) ? 0 : 1000);
         if (state.range(0) && ++row >= kRows - 1)
             row = kMiddle;
         state.ResumeTiming();
         main.Timer1Timer();
     }
-    main.Timer1.stop();
+    main.clock().stop();
     DestroyForms();
 }
 BENCHMARK(BM_Tick_Window)->ArgName("due")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

@@ -62,7 +62,7 @@ void BM_RowLatenessOnTheRealTimer(benchmark::State& state) {
         form.findChild<QCheckBox*>(QStringLiteral("CheckBoxPre"))->setChecked(false);
         const bool dueTimer = state.range(0) != 0;
         if (!dueTimer)
-            QObject::disconnect(&form.DueTimer, nullptr, &form, nullptr);
+            QObject::disconnect(&form.clock().dueTimer(), nullptr, &form.clock(), nullptr);
 
         // Row 0 at 00:00.00 starts playback; row k is due k * 0.5 s later.
         std::vector<lumicue::CueRow> rows(static_cast<std::size_t>(rowCount) + 1);
@@ -75,7 +75,7 @@ void BM_RowLatenessOnTheRealTimer(benchmark::State& state) {
         std::vector<std::int64_t> lateness;
         std::int64_t ticks = 0;
         std::int64_t lastTickAt = 0;
-        QObject::connect(&form.Timer1, &QTimer::timeout, [&] {
+        QObject::connect(&form.clock().tickTimer(), &QTimer::timeout, [&] {
             ++ticks;
             lastTickAt = platform.monotonicMs();
         });
@@ -86,14 +86,15 @@ void BM_RowLatenessOnTheRealTimer(benchmark::State& state) {
                              // Row 0 only starts playback: it fires on the first tick by design.
                              const int k = text.mid(5).toInt();
                              if (k > 0)
-                                 lateness.push_back(platform.monotonicMs() -
-                                                    (form.Clock.startTime + std::int64_t{k} * 500));
+                                 lateness.push_back(
+                                     platform.monotonicMs() -
+                                     (form.clock().state().startTime + std::int64_t{k} * 500));
                          });
 
         form.PanelTimeClick();
         form.SelectRow(0);
         form.ButtonStartClick();
-        const std::int64_t start = form.Clock.startTime;
+        const std::int64_t start = form.clock().state().startTime;
 
         QEventLoop loop;
         QTimer::singleShot(seconds * 1000 + 1000, &loop, &QEventLoop::quit);
@@ -102,7 +103,7 @@ void BM_RowLatenessOnTheRealTimer(benchmark::State& state) {
         // At the last tick: the reading the clock derives against the monotonic time elapsed,
         // and what a clock summing 100 ms per tick would read instead.
         const std::int64_t now = lastTickAt;
-        const lumicue::PlaybackState clock = form.Clock;
+        const lumicue::PlaybackState clock = form.clock().state();
         const std::int64_t elapsed = now - start;
         state.counters["rows_fired"] = static_cast<double>(lateness.size());
         state.counters["rows_due"] = rowCount;

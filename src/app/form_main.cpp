@@ -27,7 +27,7 @@ QString fromU16(const std::u16string& s) {
 
 TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()), plat(platform), dlg(dialogs),
-      Sender1(std::make_unique<lumicue::Sender>(platform, Show)) {
+      Sender1(std::make_unique<lumicue::Sender>(platform, Show)), PlayClock(platform, Show) {
     ui->setupUi(this);
 
     ui->ListView1->setModel(&cueModel);
@@ -36,14 +36,8 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
         ui->ListView1->setColumnWidth(c, widths[c]);
     ui->ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 
-    Timer1.setObjectName(QStringLiteral("Timer1"));
-    Timer1.setInterval(100);
-    Timer1.setTimerType(Qt::PreciseTimer);
     Timer2.setObjectName(QStringLiteral("Timer2"));
     Timer2.setInterval(200);
-    DueTimer.setObjectName(QStringLiteral("DueTimer"));
-    DueTimer.setSingleShot(true);
-    DueTimer.setTimerType(Qt::PreciseTimer);
 
     lumicue::InjectionHooks hooks;
     hooks.tabChecked = [this] { return ui->CheckBoxTAB->isChecked(); };
@@ -69,8 +63,6 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
     SaveFileName.clear();
     InfoText1.clear();
     InfoText2.clear();
-    Clock = {};
-    Clock.tempo = 0.0f; // 1.0 from the first start of the clock
 }
 
 TFormMain::~TFormMain() = default;
@@ -145,10 +137,9 @@ void TFormMain::connectHandlers() {
     connect(ui->ListView1, &QAbstractItemView::doubleClicked, this, &TFormMain::ListView1DblClick);
     connect(ui->ComboBox1, &QComboBox::activated, this, &TFormMain::ComboBox1Change);
     connect(ui->ComboBox2, &QComboBox::activated, this, &TFormMain::ComboBox2Change);
-    connect(&Timer1, &QTimer::timeout, this, &TFormMain::Timer1Timer);
+    connect(&PlayClock, &lumicue::ShowClock::ticked, this, &TFormMain::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &TFormMain::Timer2Timer);
     connect(&Show, &lumicue::ShowState::changed, this, &TFormMain::UpdateOutputPanels);
-    connect(&DueTimer, &QTimer::timeout, this, &TFormMain::Timer1Timer);
     connect(ui->PanelOut, &ClickablePanel::rightClicked, this, &TFormMain::PanelOutAcknowledge);
 }
 

@@ -7,7 +7,7 @@
 #include "delivery/sender.h"
 #include "overlay/overlay_port_option.h"
 #include "platform/platform.h"
-#include "playback/playback_clock.h"
+#include "playback/show_clock.h"
 #include "show/show_commands.h"
 #include "show/show_state.h"
 
@@ -57,9 +57,9 @@ public:
     // Every performer's command, whichever way it comes in, goes through it.
     lumicue::ShowCommands& commands() { return Commands; }
 
-    QTimer Timer1;   // playback clock, 100 ms
-    QTimer Timer2;   // target watchdog: the window system's close notice, read every 200 ms
-    QTimer DueTimer; // single shot: the tick at the moment the next row comes due
+    // The playback clock: its state, its 100 ms tick (Timer1) and the due row's single shot.
+    lumicue::ShowClock& clock() { return PlayClock; }
+    QTimer Timer2; // target watchdog: the window system's close notice, read every 200 ms
 
     // ---- application shell -------------------------------------------------------------
     void FormCreate();
@@ -197,7 +197,7 @@ public:
     // Clock off and at 00:00.00, tempo 1, panel place kept, "モード" free again.
     void ResetStoppedClock();
     void RunEndOfListSteps();
-    // While playback runs, arms DueTimer for the moment the row at CueIndex comes due.
+    // While playback runs, arms the due timer for the moment the row at CueIndex comes due.
     void ArmDueTick();
     // Keeps CueIndex on the same row while the cue list is edited during playback.
     void FollowListEdits();
@@ -239,8 +239,6 @@ public:
     QString LrcFileName;
     QString InfoText1;
     QString InfoText2;
-    // StartTime, Running, CueIndex, Tempo and TempoTime of the playback clock.
-    lumicue::PlaybackState Clock;
     int CountIndex = 1;
     int DisplayTop = 0;
     int DisplayLeft = 0;
@@ -292,6 +290,7 @@ private:
     lumicue::AppDialogs& dlg;
     lumicue::CueListModel cueModel;
     std::unique_ptr<lumicue::Sender> Sender1;
+    lumicue::ShowClock PlayClock;
     QMenu* PopupMenu1 = nullptr;
     lumicue::WorkKeeper* Work = nullptr;       // owned as a child
     lumicue::OverlayServer* Overlay = nullptr; // a child of this window

@@ -61,7 +61,7 @@ void TFormMain::buildExtras() {
             ui->Btn_TempoUp->parentWidget()->findChild<QHBoxLayout*>(QStringLiteral("Panel2Row3")))
         row->insertWidget(row->indexOf(ui->Btn_TempoUp) + 1, tempo);
     const auto showTempo = [this, tempo] {
-        const float t = Clock.tempo > 0.0f ? Clock.tempo : 1.0f;
+        const float t = PlayClock.state().tempo > 0.0f ? PlayClock.state().tempo : 1.0f;
         const QString text = QStringLiteral("×%1").arg(static_cast<double>(t), 0, 'f', 2);
         if (tempo->text() != text)
             tempo->setText(text);
@@ -71,7 +71,7 @@ void TFormMain::buildExtras() {
                                static_cast<QAbstractButton*>(ui->Btn_TempoUp),
                                static_cast<QAbstractButton*>(ui->ButtonStart)})
         connect(b, &QAbstractButton::clicked, tempo, showTempo);
-    connect(&Timer1, &QTimer::timeout, tempo, showTempo);
+    connect(&PlayClock, &lumicue::ShowClock::ticked, tempo, showTempo);
 
     // The recent files, beside "読込み".
     auto* recent = new QPushButton(QStringLiteral("最近のファイル"), ui->Btn_Read->parentWidget());

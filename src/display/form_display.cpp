@@ -148,7 +148,7 @@ void TFormDisplay::closeEvent(QCloseEvent* event) {
         return;
     }
     event->ignore();
-    StopRequest = true;
+    emit commandAsked(lumicue::Command::Clock);
 }
 
 QPoint TFormDisplay::Place() const {

@@ -74,12 +74,6 @@ public:
     QPushButton* Btn_Out = nullptr;
     QTimer Timer1; // close timer
 
-    // Requests for the playback clock; each press assigns, the tick takes and clears them.
-    int PendingShift = 0;
-    float PendingTempoStep = 0.0f;
-    std::int64_t PendingTempoTime = 0; // monotonic ms; 0 = no tempo press pending
-    bool StopRequest = false;
-
 signals:
     // A button was pressed: the performer's command, asked of the show.
     void commandAsked(lumicue::Command c);

@@ -8,8 +8,6 @@
 #include "playback/time_text.h"
 #include "ui_form_main.h"
 
-using lumicue::PanelRequests;
-using lumicue::PlaybackState;
 using lumicue::TickOutcome;
 
 namespace {
@@ -33,33 +31,12 @@ void setFontColor(ClickablePanel* panel, const QColor& color) {
     panel->setPalette(p);
 }
 
-PanelRequests takeRequestsFrom(const TFormDisplay& panel) {
-    return {panel.PendingShift, panel.PendingTempoStep, panel.PendingTempoTime, panel.StopRequest};
-}
-
-void giveRequestsBack(TFormDisplay& panel, const PanelRequests& requests) {
-    panel.PendingShift = requests.pendingShift;
-    panel.PendingTempoStep = requests.pendingTempoStep;
-    panel.PendingTempoTime = requests.pendingTempoTime;
-    panel.StopRequest = requests.stopRequest;
-}
-
 } // namespace
 
 void TFormMain::Timer1Timer() {
-    // Ticks never overlap; each end below decides whether the clock goes on.
-    Timer1.stop();
-    DueTimer.stop();
-
-    PanelRequests requests;
-    const bool takeRequests = DisplayMode && FormDisplay;
-    if (takeRequests)
-        requests = takeRequestsFrom(*FormDisplay);
+    // The panel's requests count only while it stands in for this window.
     const lumicue::TickStep step =
-        lumicue::decideTick(Clock, takeRequests ? &requests : nullptr, plat.monotonicMs(),
-                            cueModel.rows(), ui->SpinLead->value());
-    if (takeRequests)
-        giveRequestsBack(*FormDisplay, requests);
+        PlayClock.tick(cueModel.rows(), ui->SpinLead->value(), DisplayMode);
 
     if (step.outcome == TickOutcome::StopRequested) {
         // The performer stopped the clock: its lines that have not pressed a key stay unsent.
@@ -76,18 +53,13 @@ void TFormMain::Timer1Timer() {
         setBackground(panel, background);
         panel->setText(step.clockText);
     }
-    if (step.outcome == TickOutcome::Counting) {
-        Timer1.start();
+    if (step.outcome == TickOutcome::Counting)
         return;
-    }
     for (ClickablePanel* panel : panels)
         if (panel)
             setFontColor(panel, kRed);
-    if (step.outcome == TickOutcome::Waiting) {
-        Timer1.start();
-        ArmDueTick();
+    if (step.outcome == TickOutcome::Waiting)
         return;
-    }
 
     const int firedRow = step.dueRow;
     const lumicue::CueRow row = cueModel.row(firedRow);
@@ -131,24 +103,10 @@ void TFormMain::Timer1Timer() {
         queueClockSend(outgoing, firedRow, line);
     else if (delivery == Delivery::Missed)
         MarkMissedLine(firedRow, row.text, outgoing, missReason);
-
-    if (Clock.running) {
-        Timer1.start();
-        ArmDueTick();
-    }
-    Show.setPlaying(Clock.running);
 }
 
 void TFormMain::ArmDueTick() {
-    DueTimer.stop();
-    if (!Clock.running || Clock.cueIndex < 0 || Clock.cueIndex >= cueModel.size())
-        return;
-    // A lead moves the due moment earlier by that many real milliseconds.
-    const auto wait = lumicue::msUntilDue(Clock, cueModel.row(Clock.cueIndex).time,
-                                          plat.monotonicMs() + ui->SpinLead->value());
-    // The 100 ms tick comes first anyway.
-    if (wait && *wait < Timer1.interval())
-        DueTimer.start(static_cast<int>(*wait));
+    PlayClock.armDue(cueModel.rows(), ui->SpinLead->value());
 }
 
 void TFormMain::FollowListEdits() {
@@ -156,44 +114,45 @@ void TFormMain::FollowListEdits() {
     // clock skip a line or send one twice.
     connect(&cueModel, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
-                if (!Clock.running)
+                if (!PlayClock.playing())
                     return;
                 const int count = last - first + 1;
-                Clock.cueIndex = lumicue::cueIndexAfterInsert(Clock.cueIndex, first, count,
-                                                              cueModel.size() - count);
+                PlayClock.state().cueIndex = lumicue::cueIndexAfterInsert(
+                    PlayClock.state().cueIndex, first, count, cueModel.size() - count);
                 ArmDueTick();
             });
     connect(&cueModel, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex&, int first, int last) {
-                if (!Clock.running)
+                if (!PlayClock.playing())
                     return;
-                Clock.cueIndex =
-                    lumicue::cueIndexAfterRemove(Clock.cueIndex, first, last - first + 1);
-                Clock.cueIndex = lumicue::timedRowFrom(cueModel.rows(), Clock.cueIndex);
+                PlayClock.state().cueIndex = lumicue::cueIndexAfterRemove(
+                    PlayClock.state().cueIndex, first, last - first + 1);
+                PlayClock.state().cueIndex =
+                    lumicue::timedRowFrom(cueModel.rows(), PlayClock.state().cueIndex);
                 ArmDueTick();
             });
     // A next row whose time was cleared would fire at once; the clock passes over it instead.
     connect(&cueModel, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) {
-                if (!Clock.running || Clock.cueIndex < from.row() || Clock.cueIndex > to.row())
+                if (!PlayClock.playing() || PlayClock.state().cueIndex < from.row() ||
+                    PlayClock.state().cueIndex > to.row())
                     return;
-                Clock.cueIndex = lumicue::timedRowFrom(cueModel.rows(), Clock.cueIndex);
+                PlayClock.state().cueIndex =
+                    lumicue::timedRowFrom(cueModel.rows(), PlayClock.state().cueIndex);
                 ArmDueTick();
             });
     // A list replaced as a whole has no row to stay on: nothing of it plays by the old position.
     connect(&cueModel, &QAbstractItemModel::modelReset, this, [this] {
-        if (Clock.running)
+        if (PlayClock.playing())
             StopClock();
     });
 }
 
 void TFormMain::StopClock() {
-    if (Timer1.isActive()) {
+    if (PlayClock.counting())
         switchClock();
-        return;
-    }
-    lumicue::resetPlayback(Clock);
-    DueTimer.stop();
+    else
+        PlayClock.stop();
 }
 
 void TFormMain::KeepDisplayPlace() {
@@ -205,10 +164,7 @@ void TFormMain::KeepDisplayPlace() {
 }
 
 void TFormMain::ResetStoppedClock() {
-    lumicue::resetPlayback(Clock);
-    Show.setPlaying(false);
-    Timer1.stop();
-    DueTimer.stop();
+    PlayClock.stop();
     ui->PanelTime->setText(lumicue::ValueToTimeText(0));
     ui->PanelTime->setColors(kWhite, kBlack);
     KeepDisplayPlace();
@@ -224,9 +180,6 @@ void TFormMain::RunStopSteps() {
 }
 
 void TFormMain::RunEndOfListSteps() {
-    lumicue::resetPlayback(Clock);
-    Show.setPlaying(false);
-    DueTimer.stop();
     SelectRow(0);
     ui->PanelTime->setText(lumicue::ValueToTimeText(0));
     setFontColor(ui->PanelTime, kBlack);
@@ -239,17 +192,13 @@ void TFormMain::RunEndOfListSteps() {
 }
 
 lumicue::CommandAnswer TFormMain::switchClock() {
-    Clock.running = false;
-    DueTimer.stop();
-    if (Timer1.isActive()) {
+    if (PlayClock.counting()) {
         Sender1->dropClockLines();
         ResetStoppedClock();
         return {true, {}};
     }
 
-    lumicue::resetPlayback(Clock);
-    Clock.startTime = plat.monotonicMs();
-    Timer1.start();
+    PlayClock.startCounting();
     ui->PanelTime->setText(lumicue::ValueToTimeText(0));
     ui->PanelTime->setColors(kWhite, kBlue);
     // A new run of the clock shows none of the last run's lines.
@@ -263,10 +212,6 @@ lumicue::CommandAnswer TFormMain::switchClock() {
         panel.move(DisplayLeft, DisplayTop);
         panel.resize(DisplayWidth, panel.height());
     }
-    panel.PendingShift = 0;
-    panel.PendingTempoTime = 0;
-    panel.PendingTempoStep = 0.0f;
-    panel.StopRequest = false;
     return {true, {}};
 }
 
@@ -276,26 +221,21 @@ lumicue::CommandAnswer TFormMain::startFromSelectedRow() {
     if (time.isEmpty()) {
         // Mid-show this would send every passed row again; only a row the performer picks
         // takes playback back.
-        if (!Clock.running)
-            Clock.cueIndex = 0;
+        if (!PlayClock.playing())
+            PlayClock.state().cueIndex = 0;
         return {false, QStringLiteral("時間のある行が選ばれていません。")};
     }
     DisplayMode = ui->CheckBoxDisplay->isChecked();
     ui->CheckBoxDisplay->setEnabled(false);
-    Clock.cueIndex = row;
+    PlayClock.state().cueIndex = row;
     QString error;
     const auto value = lumicue::TimeTextToValue(time, &error);
     if (!value) {
         dlg.showError(this, error);
         return {false, error};
     }
-    // The clock reads the row's time at once, so the row fires at once. With the clock stopped
-    // nothing plays: playback never stands set without a tick to carry it.
-    Clock.running = Timer1.isActive();
-    Show.setPlaying(Clock.running);
-    Clock.startTime = plat.monotonicMs() - *value;
-    if (Clock.running)
-        DueTimer.start(0);
+    // The clock reads the row's time at once, so the row fires at once.
+    PlayClock.playFrom(row, *value);
     if (DisplayMode)
         RunDisplayDetour(false);
     return {true, {}};
@@ -312,14 +252,13 @@ void TFormMain::ButtonTimeSetClick() {
 }
 
 lumicue::CommandAnswer TFormMain::shiftClock(int ms) {
-    Clock.startTime += ms;
+    PlayClock.shift(ms);
     ArmDueTick();
     return {true, {}};
 }
 
 lumicue::CommandAnswer TFormMain::stepTempo(double step) {
-    Clock.tempoTime = plat.monotonicMs();
-    Clock.tempo = lumicue::steppedTempo(Clock.tempo, step);
+    PlayClock.stepTempo(step);
     ArmDueTick();
     return {true, {}};
 }

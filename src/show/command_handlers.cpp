@@ -101,23 +101,21 @@ CommandAnswer TFormMain::carryOut(Command c) {
 
 CommandAnswer TFormMain::request(Command c) {
     // Each press assigns: presses before the next tick ask once.
-    if (!FormDisplay)
-        return carryOut(c);
-    TFormDisplay& panel = *FormDisplay;
+    lumicue::PanelRequests& requests = PlayClock.requests();
     switch (c) {
     case Command::Slower:
-        panel.PendingShift = 500;
+        requests.pendingShift = 500;
         return {true, {}};
     case Command::Faster:
-        panel.PendingShift = -500;
+        requests.pendingShift = -500;
         return {true, {}};
     case Command::TempoDown:
     case Command::TempoUp:
-        panel.PendingTempoStep = c == Command::TempoUp ? 0.1f : -0.1f;
-        panel.PendingTempoTime = plat.monotonicMs();
+        requests.pendingTempoStep = c == Command::TempoUp ? 0.1f : -0.1f;
+        requests.pendingTempoTime = plat.monotonicMs();
         return {true, {}};
     case Command::Clock:
-        panel.StopRequest = true;
+        requests.stopRequest = true;
         return {true, {}};
     default:
         return carryOut(c);

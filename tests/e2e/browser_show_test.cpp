@@ -105,15 +105,18 @@ protected:
         emit ui().PanelTime->clicked();
         FormMain->SelectRow(0);
         ui().ButtonStart->click();
-        ASSERT_TRUE(FormMain->Clock.running);
+        ASSERT_TRUE(FormMain->clock().state().running);
     }
 
-    std::int64_t clockMs() { return clockReading(FormMain->Clock, platform_->monotonicMs()); }
+    std::int64_t clockMs() {
+        return clockReading(FormMain->clock().state(), platform_->monotonicMs());
+    }
 
     // Until the last row fired and every send has ended, then room for a late key to land.
     void waitShowEnd() {
         EXPECT_TRUE(QTest::qWaitFor(
-            [] { return !FormMain->Clock.running && !FormMain->sender().busy(); }, 40'000))
+            [] { return !FormMain->clock().state().running && !FormMain->sender().busy(); },
+            40'000))
             << "the show did not end";
         QTest::qWait(800);
     }

@@ -101,7 +101,7 @@ protected:
         EXPECT_TRUE(XSession::waitFor(
             [] {
                 QCoreApplication::processEvents();
-                return !FormMain->Timer1.isActive();
+                return !FormMain->clock().counting();
             },
             5s));
         FormDisplay->Timer1Timer();
@@ -148,7 +148,7 @@ TEST_F(DisplayOnDesktop, MainWindowOutOfSightWhileThePanelKeepsItsPlaceOverStopS
     for (int i = 0; i < cycles; ++i) {
         SCOPED_TRACE("cycle " + std::to_string(i + 1));
         FormMain->PanelTimeClick(); // the clock starts: the panel goes to the kept place
-        ASSERT_TRUE(FormMain->Timer1.isActive());
+        ASSERT_TRUE(FormMain->clock().counting());
         // The panel opens through "表示モードへ" or through "開始" with "モード" ticked; the
         // clock is stopped from the panel, or from the main window after "リスト表示へ".
         const bool byStart = i % 4 >= 2;
@@ -164,7 +164,7 @@ TEST_F(DisplayOnDesktop, MainWindowOutOfSightWhileThePanelKeepsItsPlaceOverStopS
             detour(open, stopsOnPanel ? std::function<void()>(stopOnPanel) : goBack);
         if (!stopsOnPanel)
             FormMain->PanelTimeClick();
-        ASSERT_FALSE(FormMain->Timer1.isActive());
+        ASSERT_FALSE(FormMain->clock().counting());
         ASSERT_TRUE(ui().CheckBoxDisplay->isEnabled());
         ui().CheckBoxDisplay->setChecked(false);
 

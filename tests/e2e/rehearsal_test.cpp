@@ -77,7 +77,7 @@ TEST_F(Rehearsal, StampedRowsPlayIntoTheTargetInOrderAndNeverEarly) {
     // Rehearsal: the clock counts, and a row is stamped about every second.
     FormMain->SelectRow(0);
     emit ui().PanelTime->clicked();
-    ASSERT_TRUE(FormMain->Timer1.isActive());
+    ASSERT_TRUE(FormMain->clock().counting());
     const int stampedRows[] = {0, 2, 3, 4};
     for (int row : stampedRows) {
         ASSERT_EQ(FormMain->SelectedRow(), row);
@@ -86,7 +86,7 @@ TEST_F(Rehearsal, StampedRowsPlayIntoTheTargetInOrderAndNeverEarly) {
     }
     EXPECT_EQ(FormMain->SelectedRow(), 0); // past the last row with text
     emit ui().PanelTime->clicked();
-    ASSERT_FALSE(FormMain->Timer1.isActive());
+    ASSERT_FALSE(FormMain->clock().counting());
 
     std::vector<std::int64_t> stamps;
     for (int row : stampedRows) {
@@ -101,15 +101,17 @@ TEST_F(Rehearsal, StampedRowsPlayIntoTheTargetInOrderAndNeverEarly) {
     emit ui().PanelTime->clicked();
     FormMain->SelectRow(0);
     ui().ButtonStart->click();
-    ASSERT_TRUE(FormMain->Clock.running);
+    ASSERT_TRUE(FormMain->clock().state().running);
     // From here the reading is the steady clock minus StartTime (tempo 1.0, no nudges).
-    const std::int64_t startTime = FormMain->Clock.startTime;
+    const std::int64_t startTime = FormMain->clock().state().startTime;
 
     const std::vector<std::string> lines = {"LINE ♪ 一行目", "LINE ♪ 二行目", "LINE ♪ 三行目"};
     const std::int64_t dueMs[] = {startTime + stamps[0], startTime + stamps[1],
                                   startTime + stamps[3]};
     (void)QTest::qWaitFor(
-        [&] { return arrivals(record).size() >= lines.size() && !FormMain->Clock.running; },
+        [&] {
+            return arrivals(record).size() >= lines.size() && !FormMain->clock().state().running;
+        },
         15'000);
     QTest::qWait(500); // an unwanted send of the display-only row would land by now
 

@@ -229,7 +229,7 @@ TEST_F(SendPressure, MenuHoldingTheKeyboardWhenAClockLineComesDueGetsNoKey) {
         EXPECT_EQ(lines, std::vector<std::string>()); // or shown as missed
         EXPECT_TRUE(FormMain->cueList().row(0).missed);
     }
-    EXPECT_TRUE(FormMain->Timer1.isActive());
+    EXPECT_TRUE(FormMain->clock().counting());
     emit ui().PanelTime->clicked();
 }
 
@@ -280,13 +280,13 @@ TEST_F(SendPressure, ThirtyRowsWhileControlsAreClickedArriveWholeOnceInOrder) {
     emit ui().PanelTime->clicked();
     FormMain->SelectRow(0);
     ui().ButtonStart->click();
-    ASSERT_TRUE(FormMain->Clock.running);
+    ASSERT_TRUE(FormMain->clock().state().running);
 
     std::mt19937 random(20261215);
     std::vector<std::string> counts;
     int tempoSteps = 0;
     const auto started = std::chrono::steady_clock::now();
-    while (FormMain->Clock.running && std::chrono::steady_clock::now() - started < 70s) {
+    while (FormMain->clock().state().running && std::chrono::steady_clock::now() - started < 70s) {
         QTest::qWait(std::uniform_int_distribution<int>(200, 1200)(random));
         switch (std::uniform_int_distribution<int>(0, 6)(random)) {
         case 0:
@@ -321,10 +321,10 @@ TEST_F(SendPressure, ThirtyRowsWhileControlsAreClickedArriveWholeOnceInOrder) {
             ASSERT_TRUE(activate(bystander.window));
             break;
         }
-        EXPECT_TRUE(!FormMain->Clock.running || FormMain->Timer1.isActive())
+        EXPECT_TRUE(!FormMain->clock().state().running || FormMain->clock().counting())
             << "playback set with the clock off";
     }
-    ASSERT_FALSE(FormMain->Clock.running) << "playback did not reach the last row";
+    ASSERT_FALSE(FormMain->clock().state().running) << "playback did not reach the last row";
     ASSERT_TRUE(waitSendsDone(30'000));
     QTest::qWait(300);
 

@@ -215,7 +215,7 @@ TEST_F(WaylandDelivery, OneTouchAndClockLinesArriveExactInNativeWindows) {
                                                    program.prefix + "♪② 二行目①"};
         EXPECT_EQ(waitRecorded(target, expected.size()), expected);
         ASSERT_TRUE(waitSendsDone());
-        if (FormMain->Clock.running)
+        if (FormMain->clock().state().running)
             emit ui().PanelTime->clicked();
         EXPECT_EQ(FormMain->sender().missedLines(), 0);
         // The app_id names the program in the choice, and the target was in front last.

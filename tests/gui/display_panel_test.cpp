@@ -34,7 +34,7 @@ class DisplayPanelTest : public lumicue::testing::GuiFixture {
 protected:
     void SetUp() override {
         GuiFixture::SetUp();
-        main().Timer1.setInterval(3'600'000); // only the ticks the test drives
+        main().clock().tickTimer().setInterval(3'600'000); // only the ticks the test drives
         ui().CheckBoxPre->setChecked(false);
         platform.addWindow(kTarget, u"SHOWROOM - live");
         main().sender().setTarget(kTarget);
@@ -86,12 +86,12 @@ TEST_F(DisplayPanelTest, RequestsAreAssignedAndTakenOnlyInDisplayMode) {
     panel().BitBtnM->click();
     tick(0); // not standing in: left pending
     EXPECT_EQ(main().controls().PanelTime->text(), "00:10.00");
-    EXPECT_EQ(panel().PendingShift, 500);
+    EXPECT_EQ(main().clock().requests().pendingShift, 500);
 
     main().DisplayMode = true;
     tick(0);
     EXPECT_EQ(main().controls().PanelTime->text(), "00:09.50"); // 500 ms once, not twice
-    EXPECT_EQ(panel().PendingShift, 0);
+    EXPECT_EQ(main().clock().requests().pendingShift, 0);
 
     panel().BitBtnM->click();
     panel().BitBtnP->click();
@@ -100,12 +100,12 @@ TEST_F(DisplayPanelTest, RequestsAreAssignedAndTakenOnlyInDisplayMode) {
 
     panel().BtnTempoFast->click();
     panel().BtnTempoFast->click();
-    EXPECT_EQ(panel().PendingTempoStep, 0.1f);
-    EXPECT_EQ(panel().PendingTempoTime, platform.monotonicMs());
+    EXPECT_EQ(main().clock().requests().pendingTempoStep, 0.1f);
+    EXPECT_EQ(main().clock().requests().pendingTempoTime, platform.monotonicMs());
     tick(0);
-    EXPECT_FLOAT_EQ(main().Clock.tempo, 1.1f);
-    EXPECT_EQ(panel().PendingTempoTime, 0);
-    EXPECT_EQ(panel().PendingTempoStep, 0.0f);
+    EXPECT_FLOAT_EQ(main().clock().state().tempo, 1.1f);
+    EXPECT_EQ(main().clock().requests().pendingTempoTime, 0);
+    EXPECT_EQ(main().clock().requests().pendingTempoStep, 0.0f);
     tick(10'000);
     EXPECT_EQ(main().controls().PanelTime->text(), "00:21.00");
     EXPECT_EQ(panel().PanelTime->text(), "00:21.00");
@@ -117,22 +117,22 @@ TEST_F(DisplayPanelTest, CloseBoxAsksToStopInsteadOfClosing) {
     QCoreApplication::sendEvent(&panel(), &byUser); // close box, Alt+F4
     EXPECT_FALSE(byUser.isAccepted());
     EXPECT_TRUE(panel().isVisible());
-    EXPECT_TRUE(panel().StopRequest);
+    EXPECT_TRUE(main().clock().requests().stopRequest);
 
     // While playing in display mode the next tick stops and arms the close timer.
     main().cueList().resetRows({row("00:01.00", "a"), row("00:09.00", "b")});
     main().PanelTimeClick();
-    EXPECT_FALSE(panel().StopRequest); // a clock start clears it
+    EXPECT_FALSE(main().clock().requests().stopRequest); // a clock start clears it
     panel().PanelTime->clicked();
-    EXPECT_TRUE(panel().StopRequest);
+    EXPECT_TRUE(main().clock().requests().stopRequest);
     main().SelectRow(0);
     main().ButtonStartClick();
     main().DisplayMode = true;
     panel().move(120, 40);
     panel().resize(640, 116);
     tick();
-    EXPECT_FALSE(main().Clock.running);
-    EXPECT_FALSE(main().Timer1.isActive());
+    EXPECT_FALSE(main().clock().state().running);
+    EXPECT_FALSE(main().clock().counting());
     EXPECT_TRUE(main().controls().LECopy->text().isEmpty()); // stopped before a row fired
     EXPECT_EQ(main().controls().PanelTime->text(), "00:00.00");
     EXPECT_TRUE(panel().Timer1.isActive());
@@ -140,7 +140,7 @@ TEST_F(DisplayPanelTest, CloseBoxAsksToStopInsteadOfClosing) {
     EXPECT_EQ(main().DisplayLeft, 120);
     EXPECT_EQ(main().DisplayTop, 40);
     EXPECT_EQ(main().DisplayWidth, 640);
-    EXPECT_TRUE(panel().StopRequest); // stays until the clock is started again
+    EXPECT_TRUE(main().clock().requests().stopRequest); // stays until the clock is started again
     panel().hide();
 }
 
@@ -148,7 +148,7 @@ TEST_F(DisplayPanelTest, EscapeDoesNotClosePanel) {
     panel().show();
     panel().reject();
     EXPECT_TRUE(panel().isVisible());
-    EXPECT_FALSE(panel().StopRequest);
+    EXPECT_FALSE(main().clock().requests().stopRequest);
     panel().hide();
 }
 
@@ -199,7 +199,7 @@ TEST_F(DisplayPanelTest, DetourTakesTheMainWindowOutOfSightAndBack) {
     ASSERT_FALSE(platform.calls().empty());
     EXPECT_EQ(platform.calls().back().kind, "comeBack");
     EXPECT_EQ(main().controls().PanelTime->text(), "00:01.00");
-    EXPECT_TRUE(main().Timer1.isActive()); // "リスト表示へ" leaves the clock running
+    EXPECT_TRUE(main().clock().counting()); // "リスト表示へ" leaves the clock running
 }
 
 // In the running program: the panel closes while the main window is still withdrawn, and the
@@ -237,7 +237,7 @@ TEST_F(DisplayPanelTest, PlaybackInDisplayModeShowsLinesAndClosesAfterTheLastRow
         EXPECT_EQ(panel().EditText1->text(), "one");
         EXPECT_EQ(panel().PanelTime->text(), "00:01.10");
         EXPECT_EQ(panel().PanelTime->palette().color(QPalette::WindowText), QColor(Qt::red));
-        for (int i = 0; i < 20 && main().Clock.running; ++i)
+        for (int i = 0; i < 20 && main().clock().state().running; ++i)
             tick();
         EXPECT_EQ(panel().EditText2->text(), "one");
         EXPECT_EQ(panel().EditText1->text(), "two");
@@ -283,7 +283,7 @@ TEST_F(DisplayPanelTest, RealModalLoopKeepsTicksGoingAndEnds) {
     main().ButtonStartClick();
     EXPECT_TRUE(closeRefused);
     EXPECT_FALSE(panel().isVisible());
-    EXPECT_FALSE(main().Clock.running);
+    EXPECT_FALSE(main().clock().state().running);
     EXPECT_FALSE(main().DisplayMode);
     EXPECT_EQ(main().pos(), QPoint(150, 60));
     EXPECT_EQ(panel().EditText1->text(), "one");
@@ -295,8 +295,8 @@ TEST_F(DisplayPanelTest, StartWithTheClockStoppedStillOpensThePanel) {
     main().controls().CheckBoxDisplay->setChecked(true);
     dialogs.onModal = [&](QDialog& dialog) {
         EXPECT_TRUE(main().DisplayMode);
-        EXPECT_FALSE(main().Clock.running);     // nothing plays without the clock
-        EXPECT_FALSE(main().Timer1.isActive()); // no tick moves the panel's clock
+        EXPECT_FALSE(main().clock().state().running); // nothing plays without the clock
+        EXPECT_FALSE(main().clock().counting());      // no tick moves the panel's clock
         panel().Btn_Out->click();
         return dialog.result();
     };

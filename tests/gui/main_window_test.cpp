@@ -180,9 +180,9 @@ TEST_F(MainWindowTest, PopupMenuItemsInOrder) {
 }
 
 TEST_F(MainWindowTest, TimersSizeStatusBarAndList) {
-    EXPECT_EQ(main().Timer1.interval(), 100);
-    EXPECT_EQ(main().Timer1.timerType(), Qt::PreciseTimer);
-    EXPECT_FALSE(main().Timer1.isActive());
+    EXPECT_EQ(main().clock().tickTimer().interval(), 100);
+    EXPECT_EQ(main().clock().tickTimer().timerType(), Qt::PreciseTimer);
+    EXPECT_FALSE(main().clock().counting());
     EXPECT_EQ(main().Timer2.interval(), 200);
     EXPECT_FALSE(main().Timer2.isActive());
     EXPECT_EQ(main().minimumSize(), QSize(620, 400));
@@ -323,10 +323,10 @@ TEST_F(MainWindowTest, StartUpStateAndTheOtherFiveWindowsHidden) {
     EXPECT_TRUE(main().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(main().FirstShow);
     EXPECT_EQ(main().SaveFileName, QString());
-    EXPECT_FALSE(main().Clock.running);
-    EXPECT_EQ(main().Clock.startTime, 0);
-    EXPECT_EQ(main().Clock.tempoTime, 0);
-    EXPECT_EQ(main().Clock.cueIndex, 0);
+    EXPECT_FALSE(main().clock().state().running);
+    EXPECT_EQ(main().clock().state().startTime, 0);
+    EXPECT_EQ(main().clock().state().tempoTime, 0);
+    EXPECT_EQ(main().clock().state().cueIndex, 0);
     EXPECT_EQ(main().CountIndex, 1);
     EXPECT_FALSE(main().DisplayMode);
     EXPECT_EQ(main().sender().target(), 0u);
@@ -389,7 +389,7 @@ TEST_F(MainWindowTest, TheTempoIsShownAsAValueBesideItsButtons) {
     ASSERT_NE(tempo, nullptr);
     EXPECT_EQ(tempo->parentWidget(), ui().Btn_TempoUp->parentWidget());
     EXPECT_EQ(tempo->text(), QStringLiteral("×1.00"));
-    main().Clock.tempo = 1.0f;
+    main().clock().state().tempo = 1.0f;
     ui().Btn_TempoUp->click();
     EXPECT_EQ(tempo->text(), QStringLiteral("×1.10"));
     ui().Btn_TempoDown->click();

@@ -65,8 +65,8 @@ protected:
         css.close();
         CreateForms(platform, dialogs);
         main().sender().setManualStepping(true);
-        main().Timer1.setInterval(3'600'000); // only the ticks the test drives
-        ui().CheckBoxPre->setChecked(false);  // outgoing text = the row's text
+        main().clock().tickTimer().setInterval(3'600'000); // only the ticks the test drives
+        ui().CheckBoxPre->setChecked(false);               // outgoing text = the row's text
         ASSERT_TRUE(ui().CheckBoxOverlay->isChecked()) << dialogs.errors.join(' ').toStdString();
         ASSERT_NE(main().overlayServer(), nullptr);
         ASSERT_EQ(main().overlayServer()->port(), port);
@@ -167,13 +167,13 @@ TEST_F(OverlayProgramTest, PageFollowsAFiveRowClockRun) {
         // Rows 2 and 4 come due with output off: shown on the page, not sent.
         main().sender().setOutputOn(i % 2 == 0);
         const auto sentBefore = platform.callsOfKind("clipboard").size();
-        const int firedBefore = main().Clock.cueIndex;
+        const int firedBefore = main().clock().state().cueIndex;
         qint64 firedAt = 0;
-        for (int guard = 0; guard < 40 && main().Clock.cueIndex == firedBefore; ++guard) {
+        for (int guard = 0; guard < 40 && main().clock().state().cueIndex == firedBefore; ++guard) {
             firedAt = QDateTime::currentMSecsSinceEpoch();
             tick();
         }
-        ASSERT_EQ(main().Clock.cueIndex, firedBefore + 1);
+        ASSERT_EQ(main().clock().state().cueIndex, firedBefore + 1);
         sends.settle();
         const QString next = i + 1 < texts.size() ? texts[i + 1] : QStringLiteral("おわり");
         EXPECT_TRUE(chromium.waitFor(shows(texts[i], next)))

@@ -43,7 +43,7 @@ protected:
     void SetUp() override {
         GuiFixture::SetUp();
         // Only the ticks the test drives; the real 100 ms timer must not add any.
-        main().Timer1.setInterval(3'600'000);
+        main().clock().tickTimer().setInterval(3'600'000);
         ui().CheckBoxPre->setChecked(false); // outgoing text = the row's text
     }
 
@@ -82,7 +82,7 @@ protected:
     // Ticks while the clock runs, as Timer1 would; with the clock stopped only time passes.
     void runClock(int ticks) {
         for (int i = 0; i < ticks; ++i) {
-            if (main().Timer1.isActive())
+            if (main().clock().counting())
                 tick();
             else
                 sends.run(100);
@@ -93,8 +93,8 @@ protected:
     // The tick at the moment the next row comes due, as DueTimer runs it.
     void tickWhenDue() {
         main().ArmDueTick(); // the sends before moved virtual time on
-        ASSERT_TRUE(main().DueTimer.isActive());
-        sends.run(main().DueTimer.interval());
+        ASSERT_TRUE(main().clock().dueTimer().isActive());
+        sends.run(main().clock().dueTimer().interval());
         main().Timer1Timer();
         sends.run(0);
     }
@@ -111,27 +111,27 @@ protected:
 
 TEST_F(PlaybackTest, ClockPanelStartsCountingAndStops) {
     FormDisplay->EditText1->setText(QStringLiteral("old"));
-    FormDisplay->PendingShift = 500;
-    FormDisplay->StopRequest = true;
+    main().clock().requests().pendingShift = 500;
+    main().clock().requests().stopRequest = true;
 
     main().PanelTimeClick();
-    EXPECT_TRUE(main().Timer1.isActive());
+    EXPECT_TRUE(main().clock().counting());
     EXPECT_EQ(clock(), "00:00.00");
     EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::blue));
     EXPECT_EQ(background(ui().PanelTime), QColor(Qt::white));
     EXPECT_EQ(fontColor(FormDisplay->PanelTime), QColor(Qt::blue));
     EXPECT_TRUE(FormDisplay->EditText1->text().isEmpty());
-    EXPECT_EQ(FormDisplay->PendingShift, 0);
-    EXPECT_FALSE(FormDisplay->StopRequest);
+    EXPECT_EQ(main().clock().requests().pendingShift, 0);
+    EXPECT_FALSE(main().clock().requests().stopRequest);
 
     tick(1'234);
     EXPECT_EQ(clock(), "00:01.23");
     EXPECT_EQ(FormDisplay->PanelTime->text(), "00:01.23");
     EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::blue));
-    EXPECT_TRUE(main().Timer1.isActive());
+    EXPECT_TRUE(main().clock().counting());
 
     main().PanelTimeClick();
-    EXPECT_FALSE(main().Timer1.isActive());
+    EXPECT_FALSE(main().clock().counting());
     EXPECT_EQ(clock(), "00:00.00");
     EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::black));
     EXPECT_EQ(background(ui().PanelTime), QColor(Qt::white));
@@ -153,8 +153,8 @@ TEST_F(PlaybackTest, StartOnStampedRowFiresAtOnceAndTheNextOnItsTime) {
     chooseTarget();
     setRows({row("00:05.00", "a"), row("00:07.50", "b"), row("00:20.00", "c")});
     startOn(0);
-    EXPECT_EQ(main().Clock.cueIndex, 0);
-    EXPECT_TRUE(main().Clock.running);
+    EXPECT_EQ(main().clock().state().cueIndex, 0);
+    EXPECT_TRUE(main().clock().state().running);
 
     tick();
     EXPECT_EQ(clock(), "00:05.10");
@@ -173,8 +173,8 @@ TEST_F(PlaybackTest, StartOnStampedRowFiresAtOnceAndTheNextOnItsTime) {
     }
     EXPECT_GE(firedAt, "00:07.50");
     EXPECT_EQ(sent(), (QStringList{"a", "b"}));
-    EXPECT_EQ(main().Clock.cueIndex, 2);
-    EXPECT_TRUE(main().Timer1.isActive());
+    EXPECT_EQ(main().clock().state().cueIndex, 2);
+    EXPECT_TRUE(main().clock().counting());
 }
 
 TEST_F(PlaybackTest, RepeatedTextsAlternateWithADot) {
@@ -223,14 +223,14 @@ TEST_F(PlaybackTest, RowsAreShownButNotSentWhenTheyMayNotGoOut) {
         if (c.target)
             chooseTarget();
         main().sender().setOutputOn(c.output);
-        main().Timer1.stop();
+        main().clock().stop();
         setRows({row("00:01.00", c.what, c.mode), row("00:09.00", "next")});
         startOn(0);
         tick();
         EXPECT_EQ(ui().LECopy->text(), c.what) << c.what;
         EXPECT_EQ(FormDisplay->EditText1->text(), c.what) << c.what;
         EXPECT_EQ(sent().size(), c.sent ? 1 : 0) << c.what;
-        EXPECT_EQ(main().Clock.cueIndex, 1) << c.what;
+        EXPECT_EQ(main().clock().state().cueIndex, 1) << c.what;
         sends.settle();
     }
 }
@@ -253,8 +253,8 @@ TEST_F(PlaybackTest, UnsetTimeHoldsPlayback) {
     for (int i = 0; i < 200; ++i)
         tick();
     EXPECT_EQ(sent(), QStringList{"a"});
-    EXPECT_EQ(main().Clock.cueIndex, 1);
-    EXPECT_TRUE(main().Timer1.isActive());
+    EXPECT_EQ(main().clock().state().cueIndex, 1);
+    EXPECT_TRUE(main().clock().counting());
 }
 
 TEST_F(PlaybackTest, EndMarkStopsTheClockShowingAndSendingNothing) {
@@ -263,13 +263,13 @@ TEST_F(PlaybackTest, EndMarkStopsTheClockShowingAndSendingNothing) {
     startOn(0);
     main().Btn_TempoUpClick();
     tick();
-    for (int i = 0; i < 10 && main().Clock.running; ++i)
+    for (int i = 0; i < 10 && main().clock().state().running; ++i)
         tick();
-    EXPECT_FALSE(main().Clock.running);
-    EXPECT_FALSE(main().Timer1.isActive());
-    EXPECT_EQ(main().Clock.cueIndex, 0);
-    EXPECT_EQ(main().Clock.tempo, 1.0f);
-    EXPECT_EQ(main().Clock.tempoTime, 0);
+    EXPECT_FALSE(main().clock().state().running);
+    EXPECT_FALSE(main().clock().counting());
+    EXPECT_EQ(main().clock().state().cueIndex, 0);
+    EXPECT_EQ(main().clock().state().tempo, 1.0f);
+    EXPECT_EQ(main().clock().state().tempoTime, 0);
     EXPECT_EQ(clock(), "00:00.00");
     EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::black));
     EXPECT_EQ(background(ui().PanelTime), QColor(Qt::white));
@@ -289,8 +289,8 @@ TEST_F(PlaybackTest, LastTimedRowIsSentThenRowZeroSelected) {
     tick();
     sends.settle();
     EXPECT_EQ(sent(), (QStringList{"a", "b"}));
-    EXPECT_FALSE(main().Clock.running);
-    EXPECT_FALSE(main().Timer1.isActive());
+    EXPECT_FALSE(main().clock().state().running);
+    EXPECT_FALSE(main().clock().counting());
     EXPECT_EQ(main().SelectedRow(), 0);
     EXPECT_EQ(clock(), "00:00.00");
     EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::black));
@@ -356,25 +356,25 @@ TEST_F(PlaybackTest, NudgeBeforeTheStartHoldsTheClockAtZero) {
 TEST_F(PlaybackTest, StartRefusesRowsItCannotPlay) {
     setRows({row("00:01.00", "a"), row("", "b"), row("99:99.99", "c")});
     main().PanelTimeClick();
-    main().Clock.cueIndex = 1;
+    main().clock().state().cueIndex = 1;
 
     main().SelectRow(1); // no time
     main().ButtonStartClick();
-    EXPECT_EQ(main().Clock.cueIndex, 0);
-    EXPECT_FALSE(main().Clock.running);
+    EXPECT_EQ(main().clock().state().cueIndex, 0);
+    EXPECT_FALSE(main().clock().state().running);
     EXPECT_TRUE(ui().CheckBoxDisplay->isEnabled());
 
     main().SelectRow(-1); // nothing selected
-    main().Clock.cueIndex = 1;
+    main().clock().state().cueIndex = 1;
     main().ButtonStartClick();
-    EXPECT_EQ(main().Clock.cueIndex, 0);
+    EXPECT_EQ(main().clock().state().cueIndex, 0);
 
     main().SelectRow(2);
     main().ButtonStartClick();
     EXPECT_EQ(dialogs.errors,
               QStringList{QStringLiteral("'00:99:99.990' は日付または時刻ではありません")});
-    EXPECT_EQ(main().Clock.cueIndex, 2);
-    EXPECT_FALSE(main().Clock.running);
+    EXPECT_EQ(main().clock().state().cueIndex, 2);
+    EXPECT_FALSE(main().clock().state().running);
     EXPECT_FALSE(ui().CheckBoxDisplay->isEnabled());
     main().PanelTimeClick(); // a stop enables "モード" again
     EXPECT_TRUE(ui().CheckBoxDisplay->isEnabled());
@@ -386,11 +386,11 @@ TEST_F(PlaybackTest, StartWithTheClockStoppedFiresNothing) {
     main().SelectRow(0);
     main().ButtonStartClick();
     // Playback never stands set without a tick to carry it.
-    EXPECT_FALSE(main().Clock.running);
-    EXPECT_EQ(main().Clock.cueIndex, 0);
-    EXPECT_FALSE(main().Timer1.isActive());
+    EXPECT_FALSE(main().clock().state().running);
+    EXPECT_EQ(main().clock().state().cueIndex, 0);
+    EXPECT_FALSE(main().clock().counting());
     main().PanelTimeClick(); // starting the clock clears Running again
-    EXPECT_FALSE(main().Clock.running);
+    EXPECT_FALSE(main().clock().state().running);
     tick(5'000);
     EXPECT_TRUE(sent().isEmpty());
 }
@@ -412,7 +412,7 @@ TEST_F(PlaybackTest, StartWhilePlayingMovesPlaybackToTheChosenRow) {
     };
     for (const auto& c : cases) {
         platform.clearCalls();
-        main().Timer1.stop();
+        main().clock().stop();
         ui().LECopy->clear();
         chooseTarget();
         setRows({row("00:01.00", "a"), row("00:02.00", "b"), row("", "c"), row("00:30.00", "d"),
@@ -432,9 +432,9 @@ TEST_F(PlaybackTest, StartWhilePlayingMovesPlaybackToTheChosenRow) {
         tick();
         sends.settle();
         EXPECT_EQ(sent(), c.sent) << c.what;
-        EXPECT_EQ(main().Clock.cueIndex, c.cueIndex) << c.what;
-        EXPECT_TRUE(main().Clock.running) << c.what;
-        EXPECT_TRUE(main().Timer1.isActive()) << c.what;
+        EXPECT_EQ(main().clock().state().cueIndex, c.cueIndex) << c.what;
+        EXPECT_TRUE(main().clock().state().running) << c.what;
+        EXPECT_TRUE(main().clock().counting()) << c.what;
     }
 }
 
@@ -458,10 +458,10 @@ TEST_F(PlaybackTest, TimeSetOnTheEndMarkMakesItComeDue) {
 
     main().SelectRow(0);
     main().ButtonStartClick();
-    for (int i = 0; i < 30 && main().Clock.running; ++i)
+    for (int i = 0; i < 30 && main().clock().state().running; ++i)
         tick();
-    EXPECT_FALSE(main().Clock.running);
-    EXPECT_FALSE(main().Timer1.isActive());
+    EXPECT_FALSE(main().clock().state().running);
+    EXPECT_FALSE(main().clock().counting());
     EXPECT_EQ(sent(), QStringList{"a"});
     EXPECT_EQ(clock(), "00:00.00");
     // The panel's clock keeps the reading at which the end mark came due.
@@ -506,9 +506,9 @@ TEST_F(PlaybackTest, BackToPreparationStopsTheClock) {
         ASSERT_EQ(sent(), playing ? QStringList{"a"} : QStringList{});
 
         emit ui().Btn_Start->clicked();
-        EXPECT_FALSE(main().Timer1.isActive());
-        EXPECT_FALSE(main().Clock.running);
-        EXPECT_EQ(main().Clock.cueIndex, 0);
+        EXPECT_FALSE(main().clock().counting());
+        EXPECT_FALSE(main().clock().state().running);
+        EXPECT_EQ(main().clock().state().cueIndex, 0);
         EXPECT_EQ(clock(), "00:00.00");
         EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::black));
 
@@ -588,7 +588,7 @@ TEST_F(PlaybackTest, EditsDuringPlaybackKeepTheNextRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         platform.clearCalls();
-        main().Timer1.stop();
+        main().clock().stop();
         ui().LECopy->clear();
         chooseTarget();
         setRows({row("00:01.00", "a"), row("00:02.00", "b"), row("00:03.00", "c"),
@@ -597,10 +597,10 @@ TEST_F(PlaybackTest, EditsDuringPlaybackKeepTheNextRow) {
         for (int i = 0; i < 40 && sent().size() < 3; ++i)
             tick();
         ASSERT_EQ(sent(), (QStringList{"a", "b", "c"}));
-        ASSERT_EQ(main().cueList().row(main().Clock.cueIndex).text, "d");
+        ASSERT_EQ(main().cueList().row(main().clock().state().cueIndex).text, "d");
 
         c.edit();
-        for (int i = 0; i < 60 && main().Timer1.isActive(); ++i)
+        for (int i = 0; i < 60 && main().clock().counting(); ++i)
             tick();
         sends.settle();
         EXPECT_EQ(sent(), c.sent);
@@ -614,7 +614,7 @@ TEST_F(PlaybackTest, LeadLandsTheEnterOnTheRowsTime) {
     for (const bool withLead : {false, true}) {
         SCOPED_TRACE(withLead ? "with the lead" : "without");
         platform.clearCalls();
-        main().Timer1.stop();
+        main().clock().stop();
         ui().SpinLead->setValue(withLead ? static_cast<int>(sendTime) : 0);
         chooseTarget();
         setRows({row("00:01.00", "a"), row("00:05.00", "b"), row("00:09.00", "c")});
@@ -622,7 +622,7 @@ TEST_F(PlaybackTest, LeadLandsTheEnterOnTheRowsTime) {
         tick();
         sends.settle();
         ASSERT_EQ(sent(), QStringList{"a"});
-        const std::int64_t due = main().Clock.startTime + 5'000;
+        const std::int64_t due = main().clock().state().startTime + 5'000;
 
         tickWhenDue();
         ASSERT_EQ(sent(), (QStringList{"a", "b"}));

@@ -86,7 +86,7 @@ TEST_F(SendStepsTest, CommandsAtEveryStepOfAClockSend) {
         for (const auto& [stepName, phase] : steps) {
             SCOPED_TRACE(std::string(command.name) + " " + stepName);
             // A fresh start: counting, then "開始" on row 0 at 00:00.50.
-            if (main().Timer1.isActive())
+            if (main().clock().counting())
                 main().PanelTimeClick();
             sends.settle();
             main().PanelOutAcknowledge();
@@ -131,8 +131,8 @@ TEST_F(SendStepsTest, CommandsAtEveryStepOfAClockSend) {
             EXPECT_TRUE(target.box.isEmpty()) << "left unsubmitted: " << target.box.toStdString();
             EXPECT_TRUE(target.stray.empty()) << target.stray.front();
             EXPECT_EQ(frozen_, 0) << "playback set with the clock off";
-            EXPECT_EQ(main().Clock.running, command.clockRuns);
-            EXPECT_EQ(main().Timer1.isActive(), command.clockRuns);
+            EXPECT_EQ(main().clock().state().running, command.clockRuns);
+            EXPECT_EQ(main().clock().counting(), command.clockRuns);
             EXPECT_FALSE(menu->isVisible());
             EXPECT_EQ(main().sender().missedLines(), 0);
             EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();

@@ -107,14 +107,14 @@ TEST_F(SetlistTest, OpeningASongStopsTheClockKeepsTargetAndOutputAndIsOneUndoSte
         main().PanelTimeClick();
         main().SelectRow(0);
         main().ButtonStartClick();
-        ASSERT_TRUE(main().Clock.running);
+        ASSERT_TRUE(main().clock().state().running);
         openPlaylist();
         const int undoBefore = main().work().undoStack().index();
 
         QString reason;
         ASSERT_TRUE(main().StepSong(+1, &reason)) << reason.toStdString();
-        EXPECT_FALSE(main().Clock.running);
-        EXPECT_FALSE(main().Timer1.isActive());
+        EXPECT_FALSE(main().clock().state().running);
+        EXPECT_FALSE(main().clock().counting());
         EXPECT_EQ(main().sender().target(), kTarget);
         EXPECT_EQ(main().sender().outputOn(), outputOn);
         EXPECT_EQ(rowTexts(), QStringList({"一の一", "一の二", "一の三"}));
@@ -196,7 +196,7 @@ TEST_F(SetlistTest, AfterNextSongOnlyTheNewSongGoesOut) {
     main().PanelTimeClick();
     main().SelectRow(2);
     main().ButtonStartClick();
-    ASSERT_TRUE(main().Clock.running);
+    ASSERT_TRUE(main().clock().state().running);
     const std::int64_t switchedAt = platform.monotonicMs();
     ASSERT_TRUE(main().StepSong(+1));
     oneTouch();

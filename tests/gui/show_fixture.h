@@ -17,7 +17,7 @@ protected:
         DeliveryFixture::SetUp();
         platform.addWindow(kOwn, u"Lumicue");
         chooseTarget();
-        main().Timer1.setInterval(100);
+        main().clock().tickTimer().setInterval(100);
         ui().CheckBoxPre->setChecked(false);
         ui().CheckBoxTAB->setChecked(true); // every step of a send takes place
         main().InfoText1 = QStringLiteral("案内");
@@ -27,10 +27,10 @@ protected:
     // The ticks and the sends' steps in time order until `until`; `check` runs after each.
     void runUntil(std::int64_t until, const std::function<bool()>& stopWhen = {}) {
         for (;;) {
-            if (!main().Timer1.isActive())
+            if (!main().clock().counting())
                 nextTick_ = -1;
             else if (nextTick_ < 0)
-                nextTick_ = platform.monotonicMs() + main().Timer1.interval();
+                nextTick_ = platform.monotonicMs() + main().clock().tickTimer().interval();
             const auto step = main().sender().nextStepAt();
             std::int64_t at = until;
             bool isStep = false, isTick = false;
@@ -57,7 +57,7 @@ protected:
                 return;
             }
             // Whenever playback is set, the clock goes on.
-            if (main().Clock.running && !main().Timer1.isActive())
+            if (main().clock().state().running && !main().clock().counting())
                 ++frozen_;
             if (stopWhen && stopWhen())
                 return;

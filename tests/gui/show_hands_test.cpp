@@ -127,7 +127,7 @@ TEST_F(ShowHandsTest, OutputOffOrClockStoppedStartsNoQueuedLine) {
             EXPECT_LE(call.atMs, switchedAt) << "a line started after the switch";
         expectWholeOnceOrMarked(true);
         EXPECT_EQ(main().Show.missedLines(), 0);
-        if (main().Timer1.isActive())
+        if (main().clock().counting())
             main().PanelTimeClick();
     }
 }
@@ -169,7 +169,7 @@ TEST_F(ShowHandsTest, AFrozenPageGetsItsOwnLineOrStopsOutput) {
                       main().cueList().row(int(box.comments.size())).text);
             platform.clipboardRead = true;
         }
-        if (main().Timer1.isActive())
+        if (main().clock().counting())
             main().PanelTimeClick();
     }
 }

@@ -1,0 +1,129 @@
+// The clock object on virtual time: whether it counts and plays, what it publishes to the show
+// state, and which of its timers are armed after each step.
+
+#include "platform/fake/fake_platform.h"
+#include "playback/show_clock.h"
+
+#include <functional>
+#include <gtest/gtest.h>
+
+using namespace lumicue;
+using lumicue::platform::FakePlatform;
+
+namespace {
+
+CueRow row(const char* time, const char* text) {
+    CueRow r;
+    r.time = QString::fromUtf8(time);
+    r.text = QString::fromUtf8(text);
+    return r;
+}
+
+class ShowClockTest : public ::testing::Test {
+protected:
+    FakePlatform fake;
+    ShowState show;
+    ShowClock clock{fake, show};
+    std::vector<CueRow> rows{row("00:01.00", "a"), row("00:02.00", "b"), row("00:03.00", "@")};
+
+    TickStep tickAfter(std::int64_t ms, bool requests = false) {
+        fake.advance(ms);
+        return clock.tick(rows, 0, requests);
+    }
+};
+
+struct Step {
+    const char* name;
+    std::function<void()> action;
+    bool counting;
+    bool playing;
+    bool tickArmed;
+    std::int64_t shownMs; // the reading in the show state
+};
+
+TEST_F(ShowClockTest, CountingAndPlayingExistOnceAndReachTheShowState) {
+    int ticks = 0;
+    QObject::connect(&clock, &ShowClock::ticked, [&] { ++ticks; });
+    const Step steps[] = {
+        {"idle", [] {}, false, false, false, 0},
+        {"counting", [this] { clock.startCounting(); }, true, false, true, 0},
+        {"a tick while counting", [this] { tickAfter(500); }, true, false, true, 500},
+        {"playback from row 2 at 00:02.00", [this] { clock.playFrom(1, 2000); }, true, true, true,
+         2000},
+        {"row 2 fires", [this] { tickAfter(0); }, true, true, true, 2000},
+        {"waiting for the end mark", [this] { tickAfter(300); }, true, true, true, 2300},
+        {"the end mark stops the clock", [this] { tickAfter(700); }, false, false, false, 0},
+        {"playback while stopped plays nothing", [this] { clock.playFrom(0, 1000); }, false, false,
+         false, 0},
+        {"counting again", [this] { clock.startCounting(); }, true, false, true, 0},
+        {"stopped", [this] { clock.stop(); }, false, false, false, 0},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.action();
+        EXPECT_EQ(clock.counting(), step.counting);
+        EXPECT_EQ(clock.playing(), step.playing);
+        EXPECT_EQ(show.playing(), step.playing);
+        EXPECT_EQ(clock.tickTimer().isActive(), step.tickArmed);
+        EXPECT_EQ(show.clockMs(), step.shownMs);
+        if (!step.playing)
+            EXPECT_FALSE(clock.dueTimer().isActive());
+    }
+    EXPECT_EQ(ticks, 0); // the test drives every tick itself
+    EXPECT_EQ(clock.tickTimer().interval(), 100);
+    EXPECT_EQ(clock.tickTimer().timerType(), Qt::PreciseTimer);
+}
+
+TEST_F(ShowClockTest, TheLastTimedRowEndsPlaybackAndCounting) {
+    rows = {row("00:01.00", "a"), row("", "untimed")};
+    clock.startCounting();
+    clock.playFrom(0, 1000);
+    const TickStep step = tickAfter(0);
+    EXPECT_EQ(step.outcome, TickOutcome::FiredLast);
+    EXPECT_FALSE(clock.counting());
+    EXPECT_FALSE(clock.playing());
+    EXPECT_FALSE(show.playing());
+    EXPECT_FALSE(clock.tickTimer().isActive());
+    EXPECT_EQ(clock.state().cueIndex, 0);
+}
+
+TEST_F(ShowClockTest, TheDueTimerIsArmedForTheNextRowWithinTheTick) {
+    clock.startCounting();
+    clock.playFrom(0, 1000);
+    EXPECT_TRUE(clock.dueTimer().isActive()); // the picked row fires at once
+    EXPECT_EQ(clock.dueTimer().interval(), 0);
+    tickAfter(0); // row 1 fired; row 2 is due in 1 000 ms, past the next tick
+    EXPECT_FALSE(clock.dueTimer().isActive());
+    tickAfter(930);
+    ASSERT_TRUE(clock.dueTimer().isActive());
+    EXPECT_EQ(clock.dueTimer().interval(), 70);
+    // Slower: the row comes due 500 ms later, so the single shot waits for the tick again.
+    clock.shift(500);
+    clock.armDue(rows, 0);
+    EXPECT_FALSE(clock.dueTimer().isActive());
+    // A lead of 100 ms brings the moment back within the tick.
+    clock.armDue(rows, 500);
+    ASSERT_TRUE(clock.dueTimer().isActive());
+    EXPECT_EQ(clock.dueTimer().interval(), 70);
+}
+
+TEST_F(ShowClockTest, PanelRequestsWaitForATickThatTakesThemAndStopRequestsStop) {
+    clock.startCounting();
+    tickAfter(10'000);
+    clock.requests().pendingShift = 500;
+    tickAfter(0, false); // the panel does not stand in: left pending
+    EXPECT_EQ(clock.requests().pendingShift, 500);
+    EXPECT_EQ(show.clockMs(), 10'000);
+    tickAfter(0, true);
+    EXPECT_EQ(clock.requests().pendingShift, 0);
+    EXPECT_EQ(show.clockMs(), 9'500);
+
+    clock.requests().stopRequest = true;
+    EXPECT_EQ(tickAfter(100, true).outcome, TickOutcome::StopRequested);
+    EXPECT_FALSE(clock.counting());
+    EXPECT_TRUE(clock.requests().stopRequest); // until the clock is started again
+    clock.startCounting();
+    EXPECT_FALSE(clock.requests().stopRequest);
+}
+
+} // namespace
