@@ -205,16 +205,8 @@ lumicue::CommandAnswer TFormMain::oneTouch() {
     ui->LECopy->setText(text);
     const std::uint64_t line = PublishLines(current, text, lumicue::ShowState::Delivery::Pending);
 
-    // Walk to the next row with text; past the end, the first row, whatever it holds.
-    for (int row = current + 1;; ++row) {
-        if (row >= cueModel.size()) {
-            SelectRow(0);
-            break;
-        }
-        SelectRow(row);
-        if (!cueModel.field(row, 1).isEmpty())
-            break;
-    }
+    // On to the next row with text; past the end, the first row, whatever it holds.
+    SelectRow(lumicue::nextRowWithText(cueModel.rows(), current));
 
     const QString rowText = cueModel.field(current, 1);
     queueManualSend(text, true, [=, this](const lumicue::InjectionResult& result) {

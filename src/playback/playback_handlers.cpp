@@ -6,6 +6,7 @@
 #include "display/form_display.h"
 #include "playback/playback_clock.h"
 #include "playback/time_text.h"
+#include "show/fired_line.h"
 #include "ui_form_main.h"
 
 using lumicue::TickOutcome;
@@ -80,29 +81,15 @@ void TFormMain::Timer1Timer() {
     else
         SelectRow(step.selectRow);
 
-    using Delivery = lumicue::ShowState::Delivery;
-    Delivery delivery = Delivery::Shown;
-    QString missReason;
-    if (ui->CheckBoxSkip->isChecked()) {
-        ui->CheckBoxSkip->setChecked(false);
-    } else if (lumicue::shouldSendFiredRow(row, false, sender().target() != 0,
-                                           sender().outputOn())) {
-        delivery = Delivery::Pending;
-    } else if (lumicue::shouldSendFiredRow(row, false, true, true)) {
-        // Output off by the performer is a choice; a target gone or a box left with text in it
-        // is not, and the line is missed.
-        if (Show.target() == lumicue::ShowState::Target::Lost)
-            missReason = QStringLiteral("送信先のウィンドウが閉じられました");
-        else if (Sender1->stopped())
-            missReason = QStringLiteral("入力欄に行が残っているため出力停止中");
-        if (!missReason.isEmpty())
-            delivery = Delivery::Missed;
-    }
-    const std::uint64_t line = PublishLines(firedRow, outgoing, delivery);
-    if (delivery == Delivery::Pending) // queued behind any send under way; the clock goes on
+    const bool skip = ui->CheckBoxSkip->isChecked();
+    ui->CheckBoxSkip->setChecked(false); // one row only
+    const lumicue::FiredLineFate fate =
+        lumicue::fateOfFiredRow(row, skip, Show.target(), Sender1->outputOn(), Sender1->stopped());
+    const std::uint64_t line = PublishLines(firedRow, outgoing, fate.delivery);
+    if (fate.delivery == lumicue::ShowState::Delivery::Pending) // behind any send under way
         queueClockSend(outgoing, firedRow, line);
-    else if (delivery == Delivery::Missed)
-        MarkMissedLine(firedRow, row.text, outgoing, missReason);
+    else if (fate.delivery == lumicue::ShowState::Delivery::Missed)
+        MarkMissedLine(firedRow, row.text, outgoing, fate.missReason);
 }
 
 void TFormMain::ArmDueTick() {
