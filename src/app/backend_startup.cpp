@@ -49,10 +49,6 @@ platform::BackendKind requestedBackend(const std::optional<QString>& option, con
 
 namespace {
 
-QString fromU16(const std::u16string& s) {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 #ifndef _WIN32
 QString settingsBackend() {
     const passwd* pw = getpwuid(geteuid());
@@ -80,16 +76,18 @@ StartedPlatform startPlatform(const QStringList& arguments) {
     started.asked = kind != platform::BackendKind::Auto;
     platform::ChosenPlatform chosen = platform::createChosenPlatform(kind);
     started.platform = std::move(chosen.platform);
-    started.notice = problem.isEmpty() ? fromU16(chosen.notice)
-                                       : problem + QLatin1Char(' ') + fromU16(chosen.notice);
-    std::fprintf(stderr, "lumicue: backend %s\n",
-                 fromU16(started.platform->backendName()).toLocal8Bit().constData());
+    started.notice = problem.isEmpty()
+                         ? QString::fromStdU16String(chosen.notice)
+                         : problem + QLatin1Char(' ') + QString::fromStdU16String(chosen.notice);
+    std::fprintf(
+        stderr, "lumicue: backend %s\n",
+        QString::fromStdU16String(started.platform->backendName()).toLocal8Bit().constData());
 #endif
     return started;
 }
 
 void showBackend(QMainWindow& window, platform::Platform& platform, const QString& notice) {
-    const QString name = fromU16(platform.backendName());
+    const QString name = QString::fromStdU16String(platform.backendName());
     if (name.isEmpty() && notice.isEmpty())
         return;
     QString text = QStringLiteral("送信: %1").arg(name);

@@ -17,14 +17,6 @@
 
 using lumicue::platform::Platform;
 
-namespace {
-
-QString fromU16(const std::u16string& s) {
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
-
-} // namespace
-
 TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()), plat(platform), dlg(dialogs),
       Sender1(std::make_unique<lumicue::Sender>(platform, Show)), PlayClock(platform, Show) {
@@ -177,7 +169,8 @@ void TFormMain::FormCreate() {
 QString TFormMain::GetApplicationNameAndVersion() {
     const auto v = plat.versionInfo();
     return QStringLiteral("%1 Ver.%2 %3")
-        .arg(fromU16(v.productName), fromU16(v.fileVersion), fromU16(v.legalCopyright));
+        .arg(QString::fromStdU16String(v.productName), QString::fromStdU16String(v.fileVersion),
+             QString::fromStdU16String(v.legalCopyright));
 }
 
 void TFormMain::FormShow() {

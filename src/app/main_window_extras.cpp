@@ -12,14 +12,6 @@
 #include <QMenu>
 #include <QPushButton>
 
-namespace {
-
-QString fromU16(const std::u16string& s) {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-} // namespace
-
 void TFormMain::buildExtras() {
     struct Tip {
         QWidget* widget;
@@ -104,8 +96,8 @@ void TFormMain::rememberRecentFile(const QString& path) {
 }
 
 void TFormMain::UpdateGuidanceButtons(bool targetChosen) {
-    const QString file =
-        lumicue::sideFilePath(fromU16(plat.programPath()), QStringLiteral(".info"));
+    const QString file = lumicue::sideFilePath(QString::fromStdU16String(plat.programPath()),
+                                               QStringLiteral(".info"));
     const struct {
         QPushButton* button;
         const QString& text;

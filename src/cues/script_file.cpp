@@ -21,10 +21,6 @@
 namespace lumicue {
 namespace {
 
-QString fromU16(const std::u16string& s) {
-    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
-}
-
 bool startsWith(const QByteArray& bytes, std::initializer_list<unsigned char> prefix) {
     if (bytes.size() < static_cast<qsizetype>(prefix.size()))
         return false;
@@ -107,7 +103,9 @@ std::variant<QString, ReadError> decodeScriptBytes(const QByteArray& bytes, Text
     case TextEncoding::Utf8:
         return decodeStrictUtf8(startsWith(bytes, kUtf8Bom) ? all.sliced(3) : all);
     case TextEncoding::ShiftJis:
-        return fromU16(platform::decodeCp932(std::string_view(bytes.constData(), bytes.size())));
+        // Copied as it is: a converter would drop a leading U+FEFF of the text itself.
+        return QStringView(platform::decodeCp932(std::string_view(bytes.constData(), bytes.size())))
+            .toString();
     case TextEncoding::ByteOrderMark:
     case TextEncoding::ByteOrderMarkElseUtf8:
         break;
@@ -122,7 +120,8 @@ std::variant<QString, ReadError> decodeScriptBytes(const QByteArray& bytes, Text
         return *failure;
     if (encoding == TextEncoding::ByteOrderMarkElseUtf8)
         return decodeStrictUtf8(all);
-    return fromU16(platform::decodeAnsi(std::string_view(bytes.constData(), bytes.size())));
+    return QStringView(platform::decodeAnsi(std::string_view(bytes.constData(), bytes.size())))
+        .toString();
 }
 
 std::variant<QByteArray, ReadError> readRegularFile(const QString& path, qint64 maxBytes) {

@@ -14,14 +14,6 @@
 #include <QDir>
 #include <QSignalBlocker>
 
-namespace {
-
-QString fromU16(const std::u16string& s) {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
-} // namespace
-
 void TFormMain::SetUpOverlay() {
 #ifdef LUMICUE_HAVE_OVERLAY
     ui->CheckBoxOverlay->setToolTip(
@@ -42,7 +34,8 @@ bool TFormMain::SwitchOverlay(bool on, int port) {
     delete Overlay;
     Overlay = nullptr;
     if (on) {
-        const QString folder = lumicue::sideFileDirectory(fromU16(plat.programPath()));
+        const QString folder =
+            lumicue::sideFileDirectory(QString::fromStdU16String(plat.programPath()));
         auto* server = new lumicue::OverlayServer(
             Show, QDir(folder).filePath(QStringLiteral("lumicue.css")), this);
         QString error;

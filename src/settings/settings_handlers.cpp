@@ -23,17 +23,14 @@ const QString kPlayback = QStringLiteral("Playback");
 const QString kSendLead = QStringLiteral("SendLeadMs");
 constexpr int kDefaultHeight = 620;
 
-QString fromU16(const std::u16string& s) {
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
-
 } // namespace
 
 QString TFormMain::MakeIniFileName(const QString& title, const QString& extension, bool ownName) {
-    const QString user = fromU16(plat.userName());
+    const QString user = QString::fromStdU16String(plat.userName());
     if (!title.isEmpty())
         setWindowTitle(lumicue::captionWithUser(title, user));
-    return lumicue::settingsFilePath(fromU16(plat.programPath()), user, extension, ownName,
+    return lumicue::settingsFilePath(QString::fromStdU16String(plat.programPath()), user, extension,
+                                     ownName,
                                      [](const QString& path) { return QFileInfo(path).isFile(); });
 }
 
@@ -82,16 +79,16 @@ void TFormMain::LoadSettings() {
 }
 
 void TFormMain::LoadGuidanceTexts() {
-    const IniFile ini =
-        IniFile::load(lumicue::sideFilePath(fromU16(plat.programPath()), QStringLiteral(".info")));
+    const IniFile ini = IniFile::load(lumicue::sideFilePath(
+        QString::fromStdU16String(plat.programPath()), QStringLiteral(".info")));
     InfoText1 = ini.readString(QStringLiteral("TEXT"), QStringLiteral("INFO1"), QString());
     InfoText2 = ini.readString(QStringLiteral("TEXT"), QStringLiteral("INFO2"), QString());
 }
 
 void TFormMain::LoadPhraseFile() {
     PhraseList.clear();
-    const lumicue::PhraseFileLoad file = lumicue::loadPhraseFile(
-        lumicue::sideFilePath(fromU16(plat.programPath()), QStringLiteral(".def")));
+    const lumicue::PhraseFileLoad file = lumicue::loadPhraseFile(lumicue::sideFilePath(
+        QString::fromStdU16String(plat.programPath()), QStringLiteral(".def")));
     if (!file.exists)
         return;
     if (!file.error.isEmpty()) {
