@@ -37,7 +37,7 @@ app_id=$(sed -n 's/^set(LUMICUE_APP_ID "\(.*\)")$/\1/p' "$src/CMakeLists.txt")
 
 echo "== lintian [${SECONDS}s]"
 if command -v lintian >/dev/null; then
-    # Errors fail the test; the deliberate warnings are listed in the README.
+    # Errors fail the test; the deliberate warnings are listed in docs/packaging.md.
     lintian --fail-on error --tag-display-limit 0 "$deb" || fail "lintian reports errors"
 else
     fail "lintian not installed"
