@@ -197,6 +197,9 @@ public:
     // Clock off and at 00:00.00, tempo 1, panel place kept, "モード" free again.
     void ResetStoppedClock();
     void RunEndOfListSteps();
+    // The tempo label beside its buttons, from the clock's tempo (×1.00 once the clock stops:
+    // the next run starts there).
+    void ShowTempo();
     // While playback runs, arms the due timer for the moment the row at CueIndex comes due.
     void ArmDueTick();
     // Keeps CueIndex on the same row while the cue list is edited during playback.

@@ -12,6 +12,16 @@
 #include <QMenu>
 #include <QPushButton>
 
+void TFormMain::ShowTempo() {
+    auto* tempo = findChild<QLabel*>(QStringLiteral("LabelTempo"));
+    if (!tempo)
+        return;
+    const float t = PlayClock.state().tempo > 0.0f ? PlayClock.state().tempo : 1.0f;
+    const QString text = QStringLiteral("×%1").arg(static_cast<double>(t), 0, 'f', 2);
+    if (tempo->text() != text)
+        tempo->setText(text);
+}
+
 void TFormMain::buildExtras() {
     struct Tip {
         QWidget* widget;
@@ -33,8 +43,8 @@ void TFormMain::buildExtras() {
         {ui->PanelTime, "再生時間（クリックで時間を合わせます）"},
         {ui->ButtonStart, "時間に合わせた送信を開始／停止します"},
         {ui->Btn_Out, "表示パネルに切り替えます"},
-        {ui->Btn_Slow, "時計を 0.1 秒遅らせます"},
-        {ui->Btn_Fast, "時計を 0.1 秒早めます"},
+        {ui->Btn_Slow, "時計を 0.5 秒遅らせます"},
+        {ui->Btn_Fast, "時計を 0.5 秒早めます"},
         {ui->Btn_TempoDown, "テンポを 0.1 下げます（時計がゆっくり進みます）"},
         {ui->Btn_TempoUp, "テンポを 0.1 上げます（時計が速く進みます）"},
         {ui->Btn_Count, "カウントを送ります"},
@@ -52,18 +62,12 @@ void TFormMain::buildExtras() {
     if (auto* row =
             ui->Btn_TempoUp->parentWidget()->findChild<QHBoxLayout*>(QStringLiteral("Panel2Row3")))
         row->insertWidget(row->indexOf(ui->Btn_TempoUp) + 1, tempo);
-    const auto showTempo = [this, tempo] {
-        const float t = PlayClock.state().tempo > 0.0f ? PlayClock.state().tempo : 1.0f;
-        const QString text = QStringLiteral("×%1").arg(static_cast<double>(t), 0, 'f', 2);
-        if (tempo->text() != text)
-            tempo->setText(text);
-    };
-    showTempo();
+    ShowTempo();
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(ui->Btn_TempoDown),
                                static_cast<QAbstractButton*>(ui->Btn_TempoUp),
                                static_cast<QAbstractButton*>(ui->ButtonStart)})
-        connect(b, &QAbstractButton::clicked, tempo, showTempo);
-    connect(&PlayClock, &lumicue::ShowClock::ticked, tempo, showTempo);
+        connect(b, &QAbstractButton::clicked, tempo, [this] { ShowTempo(); });
+    connect(&PlayClock, &lumicue::ShowClock::ticked, tempo, [this] { ShowTempo(); });
 
     // The recent files, beside "読込み".
     auto* recent = new QPushButton(QStringLiteral("最近のファイル"), ui->Btn_Read->parentWidget());

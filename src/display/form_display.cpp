@@ -41,6 +41,23 @@ TFormDisplay::TFormDisplay(lumicue::platform::Platform& platform, QWidget* paren
     Timer1.setObjectName(QStringLiteral("Timer1"));
     Timer1.setInterval(15000);
 
+    // A glyph each: the tooltip and a screen reader say what a press does.
+    const struct {
+        QPushButton* button;
+        const char* name;
+        const char* tip;
+    } clockButtons[] = {
+        {BitBtnM, "遅らせる", "時計を 0.5 秒遅らせます"},
+        {BitBtnP, "早める", "時計を 0.5 秒早めます"},
+        {BtnTempoSlow, "テンポダウン", "テンポを 0.1 下げます（時計がゆっくり進みます）"},
+        {BtnTempoFast, "テンポアップ", "テンポを 0.1 上げます（時計が速く進みます）"},
+    };
+    for (const auto& b : clockButtons) {
+        b.button->setToolTip(QString::fromUtf8(b.tip));
+        b.button->setAccessibleName(QString::fromUtf8(b.name));
+        b.button->setAccessibleDescription(QString::fromUtf8(b.tip));
+    }
+
     connect(BitBtnM, &QPushButton::clicked, this, &TFormDisplay::BitBtnMClick);
     connect(BitBtnP, &QPushButton::clicked, this, &TFormDisplay::BitBtnPClick);
     connect(BtnTempoSlow, &QPushButton::clicked, this, &TFormDisplay::BtnTempoSlowClick);

@@ -156,6 +156,7 @@ void TFormMain::ResetStoppedClock() {
     ui->PanelTime->setColors(kWhite, kBlack);
     KeepDisplayPlace();
     ui->CheckBoxDisplay->setEnabled(true);
+    ShowTempo();
 }
 
 void TFormMain::RunStopSteps() {
@@ -167,6 +168,7 @@ void TFormMain::RunStopSteps() {
 }
 
 void TFormMain::RunEndOfListSteps() {
+    ShowTempo();
     SelectRow(0);
     ui->PanelTime->setText(lumicue::ValueToTimeText(0));
     setFontColor(ui->PanelTime, kBlack);

@@ -3,6 +3,7 @@
 
 #include "app/clickable_panel.h"
 #include "display/form_display.h"
+#include "playback/time_text.h"
 #include "support/gui_fixture.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTimer>
+#include <cmath>
 
 using namespace lumicue;
 
@@ -109,6 +111,61 @@ TEST_F(DisplayPanelTest, RequestsAreAssignedAndTakenOnlyInDisplayMode) {
     tick(10'000);
     EXPECT_EQ(main().controls().PanelTime->text(), "00:21.00");
     EXPECT_EQ(panel().PanelTime->text(), "00:21.00");
+}
+
+// Each clock button of both windows says what a press does, as measured: the clock's reading
+// moves by the seconds its tooltip names, the tempo by the step; the panel's one-glyph buttons
+// have a name and a description for a screen reader.
+TEST_F(DisplayPanelTest, ClockButtonsSayWhatAPressDoes) {
+    main().DisplayMode = true; // the panel's presses are taken at the next tick
+    const auto reading = [this] {
+        const auto ms = TimeTextToValue(main().controls().PanelTime->text());
+        return ms ? static_cast<double>(*ms) / 1000.0 : -1.0;
+    };
+    struct Case {
+        QAbstractButton* button;
+        bool onPanel;
+    };
+    const Case cases[] = {
+        {ui().Btn_Slow, false},       {ui().Btn_Fast, false},       {ui().Btn_TempoDown, false},
+        {ui().Btn_TempoUp, false},    {panel().BitBtnM, true},      {panel().BitBtnP, true},
+        {panel().BtnTempoSlow, true}, {panel().BtnTempoFast, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button->objectName().toStdString());
+        main().clock().state().tempo = 1.0f;
+        main().PanelTimeClick();
+        tick(10'000);
+        const double before = reading();
+        ASSERT_GT(before, 9.0);
+        c.button->click();
+        tick(0);
+        const double moved = reading() - before;
+        const float step = main().clock().state().tempo - 1.0f;
+        main().PanelTimeClick(); // stopped for the next case
+        tick(0);
+
+        const QString tip = c.button->toolTip();
+        if (std::abs(step) > 0.001f) {
+            EXPECT_NEAR(moved, 0.0, 0.001);
+            EXPECT_TRUE(
+                tip.contains(QStringLiteral("テンポを %1 %2")
+                                 .arg(std::abs(step), 0, 'f', 1)
+                                 .arg(step < 0 ? QStringLiteral("下げ") : QStringLiteral("上げ"))))
+                << tip.toStdString() << " step " << step;
+        } else {
+            ASSERT_GT(std::abs(moved), 0.001);
+            EXPECT_TRUE(tip.contains(
+                QStringLiteral("時計を %1 秒%2")
+                    .arg(std::abs(moved), 0, 'f', 1)
+                    .arg(moved < 0 ? QStringLiteral("遅らせ") : QStringLiteral("早め"))))
+                << tip.toStdString() << " moved " << moved;
+        }
+        if (c.onPanel) {
+            EXPECT_GT(c.button->accessibleName().size(), c.button->text().size());
+            EXPECT_EQ(c.button->accessibleDescription(), tip);
+        }
+    }
 }
 
 TEST_F(DisplayPanelTest, CloseBoxAsksToStopInsteadOfClosing) {

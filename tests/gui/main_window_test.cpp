@@ -30,6 +30,7 @@
 #include <QTabBar>
 #include <QTableView>
 #include <QTextLayout>
+#include <functional>
 
 using namespace lumicue;
 
@@ -395,4 +396,35 @@ TEST_F(MainWindowTest, TheTempoIsShownAsAValueBesideItsButtons) {
     ui().Btn_TempoDown->click();
     ui().Btn_TempoDown->click();
     EXPECT_EQ(tempo->text(), QStringLiteral("×0.90"));
+
+    // A stopped clock starts its next run at ×1.00, whichever way it stopped: so says the label.
+    main().clock().tickTimer().setInterval(3'600'000); // only the ticks the test runs
+    struct Stop {
+        const char* name;
+        std::function<void()> stop;
+    };
+    const Stop stops[] = {
+        {"the clock panel", [this] { main().PanelTimeClick(); }},
+        {"the end mark", [this] { main().RunStopSteps(); }},
+        {"the last row fired",
+         [this] {
+             CueRow last;
+             last.time = QStringLiteral("00:00.00");
+             last.text = QStringLiteral("a");
+             main().cueList().resetRows({last});
+             main().SelectRow(0);
+             main().ButtonStartClick();
+             main().Timer1Timer();
+         }},
+    };
+    for (const Stop& s : stops) {
+        SCOPED_TRACE(s.name);
+        main().PanelTimeClick();
+        ASSERT_TRUE(main().clock().counting());
+        ui().Btn_TempoUp->click();
+        ASSERT_EQ(tempo->text(), QStringLiteral("×1.10"));
+        s.stop();
+        EXPECT_FALSE(main().clock().counting());
+        EXPECT_EQ(tempo->text(), QStringLiteral("×1.00"));
+    }
 }
