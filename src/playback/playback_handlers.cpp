@@ -238,6 +238,15 @@ void TFormMain::ButtonTimeSetClick() {
     stamped.time = ui->PanelTime->text();
     cueModel.setRow(row, stamped);
     SelectRow(lumicue::nextRowWithText(cueModel.rows(), row));
+    // Kept as it is, but a stamp of the stopped clock is rarely what was meant: say so.
+    const QString stoppedNote = QStringLiteral("時計が止まっているため");
+    if (!PlayClock.counting())
+        ShowStatus(stoppedNote + QStringLiteral("、%1 行目の時間は %2 になりました。時計をクリック"
+                                                "して動かしてから押すと、その時の時間が入ります。")
+                                     .arg(row + 1)
+                                     .arg(stamped.time));
+    else if (StatusText().startsWith(stoppedNote))
+        ShowStatus(QString());
 }
 
 lumicue::CommandAnswer TFormMain::shiftClock(int ms) {

@@ -473,12 +473,17 @@ TEST_F(PlaybackTest, TimeSetStampsTheClockTextAndWalksToTheNextRowWithText) {
     main().SelectRow(0);
     main().ButtonTimeSetClick();
     EXPECT_EQ(main().cueList().row(0).time, "00:00.00"); // clock stopped
+    // ... and the status line says why the time is 00:00.00.
+    EXPECT_TRUE(main().StatusText().contains(QStringLiteral("時計が止まっている")) &&
+                main().StatusText().contains(QStringLiteral("1 行目の時間は 00:00.00")))
+        << main().StatusText().toStdString();
 
     main().PanelTimeClick();
     tick(1'230);
     main().SelectRow(0);
     main().ButtonTimeSetClick();
     EXPECT_EQ(main().cueList().row(0).time, "00:01.23");
+    EXPECT_FALSE(main().StatusText().contains(QStringLiteral("時計が止まっている")));
     EXPECT_EQ(main().SelectedRow(), 2);
     tick(2'000);
     main().ButtonTimeSetClick();
