@@ -1,7 +1,7 @@
 // The overlay page as a browser source shows it: headless Chromium loads it from the server
 // and the test reads the DOM while the show state changes. Skipped where Chromium cannot start.
-#include "show/show_state.h"
 #include "overlay/overlay_server.h"
+#include "show/show_state.h"
 #include "support/headless_chromium.h"
 
 #include <QFile>
@@ -92,6 +92,52 @@ TEST(OverlayPage, FollowsTheStateAcrossReconnectsWithOptionsAndUserStyle) {
 }
 
 // The song's title is in the page but hidden by its style unless the URL asks for it.
+// Once the song is over (the clock stopped on the last line, or at the end mark) the last line
+// goes after ?hold seconds; stopped on a line with more to come, it stays.
+TEST(OverlayPage, LastLineGoesAfterTheHoldOnceTheSongIsOver) {
+    struct Case {
+        const char* name;
+        QString next; // what follows the line the clock stopped on
+        bool cleared;
+    };
+    const Case cases[] = {
+        {"stopped on the last line", QString(), true},
+        {"stopped at the end mark", QStringLiteral("@"), true},
+        {"stopped with lines to come", QStringLiteral("まだある"), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowState show;
+        OverlayServer server(show, QString());
+        ASSERT_TRUE(server.start(0));
+        HeadlessChromium chromium;
+        QString why;
+        if (!chromium.start(server.pageUrl() + "?hold=0.3", &why))
+            GTEST_SKIP() << "headless Chromium cannot start: " << why.toStdString();
+        show.setPlaying(true);
+        show.setLines(4, "前", "おわりの歌", c.next, true);
+        const QString shownNext = c.next == QStringLiteral("@") ? QString() : c.next;
+        ASSERT_TRUE(chromium.waitFor(shows("おわりの歌", shownNext)));
+        show.setPlaying(false);
+        // The page has heard of the stop (its body class) before the hold is judged.
+        ASSERT_TRUE(chromium.waitFor("document.body.classList.contains('lc-stopped')"));
+        if (c.cleared) {
+            EXPECT_TRUE(chromium.waitFor(shows("", "") +
+                                         " && document.body.classList.contains('lc-ended')"))
+                << chromium.text(kCurrent).toStdString();
+            // The next song's first line comes back as usual.
+            show.setPlaying(true);
+            show.setLines(0, "", "つぎの歌", "二行目", true);
+            EXPECT_TRUE(chromium.waitFor(shows("つぎの歌", "二行目") +
+                                         " && !document.body.classList.contains('lc-ended')"));
+        } else {
+            // Well past the hold, the line is still there.
+            EXPECT_FALSE(chromium.waitFor(shows("", ""), 1500));
+            EXPECT_EQ(chromium.text(kCurrent), "おわりの歌");
+        }
+    }
+}
+
 TEST(OverlayPage, SongTitleShownOnlyWhenAskedFor) {
     QTemporaryDir settings;
     ASSERT_TRUE(settings.isValid());

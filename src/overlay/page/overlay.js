@@ -37,6 +37,11 @@
   setVar("--lc-fade", fadeMs + "ms");
   const showPrevious = params.get("previous") === "1" || params.get("previous") === "true";
   lines.previous.hidden = !showPrevious;
+  // After the song has ended (clock stopped on its last line or on the end mark) its last line
+  // stays this many seconds, then the page clears until the next line.
+  const holdParam = params.get("hold");
+  const holdMs = /^\d{1,4}(\.\d+)?$/.test(holdParam || "") ? Number(holdParam) * 1000 : 5000;
+  let holdTimer = 0;
   // The song's title is hidden by the page's style unless asked for.
   if (params.get("title") === "1" || params.get("title") === "true")
     body.classList.add("lc-title-shown");
@@ -57,7 +62,20 @@
     }, fadeMs);
   }
 
+  function songOver(state) {
+    return !state.playing && state.row >= 0 && (state.next === "" || state.nextIsEnd);
+  }
+
   function show(state) {
+    clearTimeout(holdTimer);
+    body.classList.remove("lc-ended");
+    if (songOver(state))
+      holdTimer = setTimeout(function () {
+        body.classList.add("lc-ended", "lc-cleared");
+        setLine(lines.previous, "");
+        setLine(lines.current, "", { "lc-sent": false, "lc-shown": false, "lc-end": false });
+        setLine(lines.next, "", { "lc-end": false });
+      }, holdMs);
     body.classList.toggle("lc-playing", state.playing);
     body.classList.toggle("lc-stopped", !state.playing);
     body.classList.toggle("lc-cleared", state.row < 0);
