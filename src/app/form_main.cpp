@@ -149,7 +149,7 @@ void TFormMain::FormCreate() {
     LoadGuidanceTexts();
     PhraseList.clear();
     LoadPhraseFile();
-    lumicue::TitleFilter = lumicue::kStartTitleFilter;
+    TitleFilter = lumicue::kStartTitleFilter;
     Sender1->dropTarget();
     ui->Btn_One->setEnabled(false);
     ui->Btn_Count->setEnabled(false);

@@ -237,6 +237,9 @@ public:
     QStringList PhraseList;
     bool FirstShow = false;
     QString SaveFileName;
+    // The upper-case text a window title must contain to be offered; set at creation and
+    // changed only by the choice dialog's re-read. Kept for the run only.
+    QString TitleFilter;
     // The LRC file the memo was converted from ("" otherwise): offered, as a text file, for
     // the first save, which never goes back over the LRC file unasked.
     QString LrcFileName;

@@ -43,8 +43,8 @@ void TFormMain::Btn_SelClick() {
     auto& list = FormList->controls();
     int result = TFormList::ResultCancel;
     for (;;) {
-        list.EditWin->setText(lumicue::TitleFilter);
-        auto rows = lumicue::listTargetCandidates(plat.enumerateWindows(), lumicue::TitleFilter);
+        list.EditWin->setText(TitleFilter);
+        auto rows = lumicue::listTargetCandidates(plat.enumerateWindows(), TitleFilter);
         // The window in use most recently is offered first choice.
         const int recent = lumicue::describeCandidates(rows, plat);
         FormList->SetRows(rows, recent);
@@ -53,7 +53,7 @@ void TFormMain::Btn_SelClick() {
             break;
         const QString filter = lumicue::upperCaseSimple(list.EditWin->text());
         list.EditWin->setText(filter);
-        lumicue::TitleFilter = filter;
+        TitleFilter = filter;
     }
 
     ComeBack();

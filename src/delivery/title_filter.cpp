@@ -4,8 +4,6 @@
 
 namespace lumicue {
 
-QString TitleFilter;
-
 QString upperCaseSimple(const QString& text) {
     QString out;
     out.reserve(text.size());

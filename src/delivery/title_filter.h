@@ -8,9 +8,7 @@
 
 namespace lumicue {
 
-// The upper-case text a window title must contain to be offered; set when the main window is
-// created and changed only by the choice dialog's re-read. Kept for the run only.
-extern QString TitleFilter;
+// The filter the main window starts with (TFormMain::TitleFilter).
 inline const QString kStartTitleFilter = QStringLiteral("SHOWROOM");
 
 // Upper case by the simple one-for-one mapping (every script, full-width letters too): the

@@ -315,12 +315,11 @@ TEST_F(MainWindowTest, OpenDialogIsPreparedAtCreationWithTheThreeEncodingsFirstP
 }
 
 TEST_F(MainWindowTest, StartUpStateAndTheOtherFiveWindowsHidden) {
-    // Made afresh over a changed filter: creation itself must set the start values.
+    // Made afresh: creation itself must set the start values.
     DestroyForms();
-    TitleFilter = QStringLiteral("OTHER");
     CreateForms(platform, dialogs);
 
-    EXPECT_EQ(TitleFilter, QStringLiteral("SHOWROOM"));
+    EXPECT_EQ(main().TitleFilter, QStringLiteral("SHOWROOM"));
     EXPECT_TRUE(main().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(main().FirstShow);
     EXPECT_EQ(main().SaveFileName, QString());
