@@ -5,7 +5,7 @@
 #include "app/forms.h"
 #include "cues/script_format.h"
 #include "platform/fake/fake_platform.h"
-#include "playback/time_text.h"
+#include "cues/time_text.h"
 
 #include <QApplication>
 #include <QLineEdit>

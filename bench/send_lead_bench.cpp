@@ -16,7 +16,7 @@
 #include "app/form_main.h"
 #include "app/forms.h"
 #include "platform/platform.h"
-#include "playback/time_text.h"
+#include "cues/time_text.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -7,7 +7,7 @@
 #include "cues/script_format.h"
 #include "platform/fake/fake_platform.h"
 #include "playback/playback_clock.h"
-#include "playback/time_text.h"
+#include "cues/time_text.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

@@ -9,7 +9,7 @@
 #include "app/forms.h"
 #include "platform/fake/fake_platform.h"
 #include "playback/playback_clock.h"
-#include "playback/time_text.h"
+#include "cues/time_text.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 // Time texts: TimeTextToValue on any text, and the round trip through ValueToTimeText.
 #include "fuzz_input.h"
-#include "playback/time_text.h"
+#include "cues/time_text.h"
 
 #include <cstring>
 

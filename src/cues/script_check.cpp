@@ -2,7 +2,7 @@
 
 #include "cues/lrc_format.h"
 #include "cues/script_format.h"
-#include "playback/time_text.h"
+#include "cues/time_text.h"
 
 #include <QCoreApplication>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "playback/playback_clock.h"
 
-#include "playback/time_text.h"
+#include "cues/time_text.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 #include "delivery/outgoing_text.h"
 #include "display/form_display.h"
 #include "playback/playback_clock.h"
-#include "playback/time_text.h"
+#include "cues/time_text.h"
 #include "show/fired_line.h"
 #include "ui_form_main.h"
 

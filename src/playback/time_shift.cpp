@@ -1,7 +1,7 @@
 #include "playback/time_shift.h"
 
 #include "cues/cue_row.h"
-#include "playback/time_text.h"
+#include "cues/time_text.h"
 
 #include <algorithm>
 

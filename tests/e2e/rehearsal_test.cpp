@@ -7,7 +7,7 @@
 #include "delivery/injection.h"
 #include "lumicue_on_x.h"
 #include "platform/platform.h"
-#include "playback/time_text.h"
+#include "cues/time_text.h"
 #include "ui_form_list.h"
 
 #include <QFile>

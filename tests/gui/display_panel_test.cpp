@@ -3,7 +3,7 @@
 
 #include "app/clickable_panel.h"
 #include "display/form_display.h"
-#include "playback/time_text.h"
+#include "cues/time_text.h"
 #include "support/gui_fixture.h"
 
 #include <QApplication>

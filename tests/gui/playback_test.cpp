@@ -4,7 +4,7 @@
 #include "app/clickable_panel.h"
 #include "cues/form_cut.h"
 #include "display/form_display.h"
-#include "playback/time_text.h"
+#include "cues/time_text.h"
 #include "support/gui_fixture.h"
 
 #include <QCheckBox>

@@ -1,5 +1,5 @@
 #include "playback/playback_clock.h"
-#include "playback/time_text.h"
+#include "cues/time_text.h"
 
 #include <gtest/gtest.h>
 

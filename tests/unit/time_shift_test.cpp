@@ -1,6 +1,6 @@
 // Moving time texts: the 0.10 s nudge of one row and the shift of every timed row.
 #include "playback/time_shift.h"
-#include "playback/time_text.h"
+#include "cues/time_text.h"
 
 #include <gtest/gtest.h>
 

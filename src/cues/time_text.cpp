@@ -1,4 +1,4 @@
-#include "playback/time_text.h"
+#include "cues/time_text.h"
 
 #include <cstdlib>
 
