@@ -144,6 +144,9 @@ void TFormMain::FormCreate() {
     auto* note = new QLabel(ui->StatusBar1);
     note->setObjectName(QStringLiteral("StatusBar1Note"));
     ui->StatusBar1->addWidget(note, 1);
+    auto* check = new QLabel(ui->StatusBar1);
+    check->setObjectName(QStringLiteral("StatusBarDelivery"));
+    ui->StatusBar1->addWidget(check);
     SaveFileName.clear();
     LoadSettings();
     LoadGuidanceTexts();

@@ -17,6 +17,7 @@
 #include "ui_form_main.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPointer>
 #include <algorithm>
 
@@ -31,6 +32,8 @@ void TFormMain::setTargetButtonsEnabled(bool enabled) {
 void TFormMain::UpdateOutputPanels() {
     lumicue::applyOutputLook(ui->PanelOut, lumicue::outputLookOf(Show), Show.missedLines());
     ui->PanelOut->setToolTip(Show.alarm().isEmpty() ? ui->PanelOut->toolTip() : Show.alarm());
+    if (auto* check = ui->StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBarDelivery")))
+        check->setText(Show.held().isEmpty() ? Show.deliveryCheck() : Show.held());
 }
 
 void TFormMain::Btn_SelClick() {

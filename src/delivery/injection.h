@@ -58,6 +58,16 @@ inline constexpr int kPasteReadRetryMs = 20;
 // Where the system cannot count the reads: the next text waits this long for the last paste.
 inline constexpr int kPasteReadWaitMs = 2000;
 
+// Where the target tells where its keyboard focus is: the chord goes down only while the focus
+// is in a text field. A line waits for the focus to come back at most kNoFieldWaitMs (the
+// performer clicked into the page to scroll and clicks the box again); nothing was pasted, so a
+// line given up on leaves nothing behind.
+inline constexpr int kNoFieldWaitMs = 3000;
+// Where the field's text can be read: the pasted line must show in it (within
+// kPasteReadTimeoutMs) and be gone from it within kFieldSentMs of Enter.
+inline constexpr int kFieldSentMs = 2000;
+inline constexpr int kFieldPollMs = 20;
+
 struct InjectionHooks {
     // Read at their own steps, so a change made while the send runs still counts.
     std::function<bool()> tabChecked;
@@ -81,6 +91,7 @@ enum class InjectionOutcome {
     Unfinished,       // pasted and read, but TAB or Enter could not follow: the text waits in
                       // the target's box
     Dropped,          // given up before its first key, as the performer asked
+    NoTextField,      // the target's focus stayed off any text field: nothing was pasted
 };
 
 struct InjectionResult {
@@ -107,6 +118,7 @@ enum class InjectionPhase {
     TabUp,       // TAB up, then Enter as set
     BeforeEnter, // check, Enter down
     EnterUp,     // Enter up
+    AwaitSent,   // the field has yet to let go of the line Enter sent
     Done,
 };
 
@@ -133,8 +145,23 @@ public:
     // The window the user was in before the send: given the front back while the user's keys
     // come in, so they do not land in the target.
     void setReturnWindow(platform::WindowHandle window) { returnTo_ = window; }
+    // A key waits for the target's focus to come back into its text field.
+    bool heldForField() const;
+    // What the target last told of its focus; Unknown before the first check point.
+    platform::FocusKind focusSeen() const { return focusSeen_; }
+    // Since when the focus has been off any text field; nothing while it is in one. A send
+    // that follows one given up on carries the moment on, so a run of lines waits once.
+    std::optional<std::int64_t> noFieldSince() const { return noFieldSince_; }
+    void continueNoField(std::int64_t since) { noFieldSince_ = since; }
 
 private:
+    enum class Field { Go, Hold, GiveUp };
+    // Before Ctrl and before V: the focus must not be known to be off a text field.
+    Field checkField();
+    std::optional<int> holdForField(Field field);
+    // The field holds one more copy of the line than before the paste.
+    bool lineInField(const std::u16string& now) const;
+    std::optional<int> awaitSent();
     enum class Ready { Yes, Retry, GiveUp };
     Ready readyForKey();
     // The user's keys are up and have been still for a moment.
@@ -148,7 +175,10 @@ private:
     // After Ctrl up (TAB as set) and after TAB up (Enter as set).
     std::optional<int> afterChord();
     // Presses key and moves to next once the target is ready for it; else retries or gives up.
-    std::optional<int> pressWhenReady(std::uint8_t key, InjectionPhase next, int hold);
+    // inField: the focus must not be known to be off the text field the line was pasted into;
+    // else only not on an element that is neither field nor button.
+    std::optional<int> pressWhenReady(std::uint8_t key, InjectionPhase next, int hold,
+                                      bool inField = false);
     std::optional<int> afterTab();
 
     platform::Platform& plat;
@@ -171,6 +201,14 @@ private:
     // Reads of the clipboard just before the paste key; nothing where they are not counted.
     std::optional<std::uint64_t> readsBeforePaste_;
     std::int64_t pastedAt_ = 0;
+    platform::FocusKind focusSeen_ = platform::FocusKind::Unknown;
+    std::optional<std::int64_t> noFieldSince_;
+    bool refocusTried_ = false;
+    // The field's text at the check before the paste, where it can be read.
+    std::optional<std::u16string> fieldBefore_;
+    std::int64_t enterAt_ = 0;
+    bool tabPressed_ = false;
+    std::optional<std::int64_t> pastedNoFieldSince_;
 };
 
 // Runs a whole send with the platform's sleep between the steps (no event loop).

@@ -95,6 +95,8 @@ private:
     bool startNextJob();
     void finishCurrent(InjectionResult result);
     void giveFrontBack(const SendJob& job);
+    // The status line's words on whether this target's comment box is checked.
+    void noteDeliveryCheck(platform::FocusKind seen);
 
     platform::Platform& plat;
     ShowState& show_;
@@ -109,6 +111,10 @@ private:
     std::optional<SendJob> current_;
     std::optional<InjectionSequence> sequence_;
     std::optional<std::int64_t> nextStepAt_;
+    // The last send gave up on a target whose focus was off its text field, since then: the
+    // next line waits no longer for it. When that send ended.
+    std::optional<std::int64_t> noFieldSince_;
+    std::int64_t noFieldEndedAt_ = 0;
     // When the last send's paste went out, while the target has not read it yet.
     std::optional<std::int64_t> pasteUnreadSince_;
     bool manual_ = false;

@@ -97,7 +97,8 @@ void TFormDisplay::ShowStateChanged() {
     EditText1->setText(observed->currentLine());
     EditText2->setText(observed->previousLine());
     lumicue::applyOutputLook(PanelOut, lumicue::outputLookOf(*observed), observed->missedLines());
-    ShowAlarm(observed->alarm());
+    // A held line is what the performer can fix now: it goes before an older alarm.
+    ShowAlarm(observed->held().isEmpty() ? observed->alarm() : observed->held());
 }
 
 int TFormDisplay::ShowModal(lumicue::AppDialogs& dialogs) {

@@ -1,10 +1,13 @@
 #include "platform/posix_platform.h"
 
 #include "lumicue_version.h"
+#include "platform/accessibility/atspi_focus.h"
 #include "platform/x11/program_path.h"
 #include "platform/x11/x11_text.h"
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <pwd.h>
 #include <thread>
 #include <unistd.h>
@@ -14,6 +17,57 @@ namespace lumicue::platform {
 using x11::fromUtf8;
 
 PosixPlatform::PosixPlatform() : programPath_(fromUtf8(x11::readProgramPath())) {}
+
+PosixPlatform::~PosixPlatform() = default;
+
+namespace {
+
+bool set(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// Without a session bus libdbus would launch one of its own that outlives us.
+bool busReachable() {
+    if (set("AT_SPI_BUS_ADDRESS") || set("DBUS_SESSION_BUS_ADDRESS"))
+        return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    std::error_code ignored;
+    return runtime && *runtime &&
+           std::filesystem::exists(std::filesystem::path(runtime) / "bus", ignored);
+}
+
+} // namespace
+
+AtspiFocus* PosixPlatform::accessibility() {
+    if (!accessibilityTried_) {
+        accessibilityTried_ = true;
+        // LUMICUE_ACCESSIBILITY=0 leaves the bus alone (a desktop where it misbehaves).
+        const char* off = std::getenv("LUMICUE_ACCESSIBILITY");
+        if (!(off && std::string(off) == "0") && busReachable())
+            accessibility_ = AtspiFocus::start();
+    }
+    return accessibility_.get();
+}
+
+FocusedElement PosixPlatform::focusedElement(WindowHandle window) {
+    const std::uint64_t pid = windowIdentity(window).processId;
+    if (pid == 0 || !accessibility())
+        return {};
+    return accessibility_->focusedElement(pid);
+}
+
+std::optional<std::u16string> PosixPlatform::fieldText(WindowHandle window) {
+    const std::uint64_t pid = windowIdentity(window).processId;
+    if (pid == 0 || !accessibility())
+        return std::nullopt;
+    return accessibility_->fieldText(pid);
+}
+
+bool PosixPlatform::focusField(WindowHandle window) {
+    const std::uint64_t pid = windowIdentity(window).processId;
+    return pid != 0 && accessibility() && accessibility_->focusField(pid);
+}
 
 void PosixPlatform::sleep(int milliseconds) {
     std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));

@@ -114,4 +114,18 @@ void ShowState::setWaitingFor(const QString& what) {
     touch();
 }
 
+void ShowState::setHeld(const QString& why) {
+    if (held_ == why)
+        return;
+    held_ = why;
+    touch();
+}
+
+void ShowState::setDeliveryCheck(const QString& check) {
+    if (deliveryCheck_ == check)
+        return;
+    deliveryCheck_ = check;
+    touch();
+}
+
 } // namespace lumicue

@@ -59,6 +59,11 @@ public:
     // The setlist's song now open and the one the next step opens ("" for none).
     const QString& songTitle() const { return songTitle_; }
     const QString& nextSongTitle() const { return nextSongTitle_; }
+    // A line is held and the performer can free it (the focus left the comment box): why.
+    const QString& held() const { return held_; }
+    // Whether the target's comment box is checked before and after each paste, in the
+    // performer's words; empty before the first send.
+    const QString& deliveryCheck() const { return deliveryCheck_; }
 
     // Counts every change; observers that poll compare it.
     std::uint64_t revision() const { return revision_; }
@@ -86,6 +91,8 @@ public:
     void setAlarm(const QString& alarm);
     void setWaitingFor(const QString& what);
     void setSongs(const QString& title, const QString& nextTitle);
+    void setHeld(const QString& why);
+    void setDeliveryCheck(const QString& check);
 
 signals:
     void changed();
@@ -110,6 +117,8 @@ private:
     QString waitingFor_;
     QString songTitle_;
     QString nextSongTitle_;
+    QString held_;
+    QString deliveryCheck_;
     std::uint64_t revision_ = 0;
 };
 

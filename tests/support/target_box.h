@@ -22,6 +22,9 @@ inline TargetBox replay(const platform::FakePlatform& fake, platform::WindowHand
     for (const auto& call : fake.calls()) {
         // A paste lands when the window reads it, with the text the clipboard holds then.
         if (call.kind == "read") {
+            // A page's own paste listener read it with the focus elsewhere: nothing landed.
+            if (call.outsideField)
+                continue;
             if (call.window == target)
                 t.box += QString::fromStdU16String(call.text);
             else
@@ -38,7 +41,8 @@ inline TargetBox replay(const platform::FakePlatform& fake, platform::WindowHand
                               std::to_string(call.window));
             continue;
         }
-        if (call.virtualKey == platform::vk::Return) {
+        // Enter outside the field posts nothing; the box keeps what it holds.
+        if (call.virtualKey == platform::vk::Return && !call.outsideField) {
             t.comments.push_back(t.box);
             t.box.clear();
         }

@@ -1,6 +1,8 @@
 // The sender under a performer's hands, over thousands of random shows on virtual time: keys
 // held and typed, another program's menu open, the front taken by a bystander, a page that reads
-// its paste late or never, output switched off and on, the clock stopped, the target closed.
+// its paste late or never, output switched off and on, the clock stopped, the target closed, the
+// focus clicked out of the comment box (where the target tells where its focus is; a page's own
+// paste listener then reads the clipboard without pasting).
 // One invariant: every line is delivered whole, once and in order into the target, or reported
 // not delivered (a clock line dropped only by the performer's own switch or stop); nothing
 // reaches any other window; no comment holds two lines or a line and a half.
@@ -46,6 +48,7 @@ struct Event {
         TargetClosed,
         Typing, // a reply typed into the window in front, as letters and words
         Tap,    // one letter of it
+        FocusAway,
     } kind;
     int lengthMs = 0; // held, open or frozen this long; -1: for good
 };
@@ -68,6 +71,16 @@ std::string runShow(unsigned seed) {
     hooks.enterChecked = [] { return true; };
     sender.setHooks(hooks);
     sender.setTarget(kTarget);
+    // Its own generator, so the shows of the other troubles stay as they were.
+    std::mt19937 focusRng(seed * 7919u + 1);
+    auto pickFocus = [&](int lo, int hi) {
+        return std::uniform_int_distribution<int>(lo, hi)(focusRng);
+    };
+    // 0: the target tells nothing of its focus; 1: where it is; 2: and the field's text.
+    const int exposure = pickFocus(0, 2);
+    if (exposure > 0)
+        fake.focus[kTarget] = platform::FocusKind::TextField;
+    fake.fieldReadable[kTarget] = exposure == 2;
 
     const std::int64_t t0 = fake.monotonicMs();
     std::vector<Event> events;
@@ -99,6 +112,12 @@ std::string runShow(unsigned seed) {
             t += pick(200, 600);
         }
     }
+    // Without the target's word on its focus a click into the page is not seen (the page reads
+    // the clipboard and the line is reported sent): shown only where the target tells.
+    if (exposure > 0)
+        for (int i = pickFocus(0, 3); i > 0; --i)
+            events.push_back(
+                {pickFocus(0, static_cast<int>(at)), Event::FocusAway, pickFocus(50, 6000)});
     std::stable_sort(events.begin(), events.end(),
                      [](const Event& a, const Event& b) { return a.at < b.at; });
 
@@ -108,7 +127,14 @@ std::string runShow(unsigned seed) {
         auto it = ends.find(what);
         return it == ends.end() || (it->second >= 0 && now >= it->second);
     };
+    bool away = false;
     auto applyStates = [&](std::int64_t now) {
+        // The focus changes at the click's edges only; in between the sender may give it back.
+        if (away != !ended("away", now)) {
+            away = !away;
+            fake.focus[kTarget] =
+                away ? platform::FocusKind::NotText : platform::FocusKind::TextField;
+        }
         fake.userKeyDown = !ended("key", now);
         fake.keyboardHeldElsewhere = !ended("menu", now);
         fake.clipboardRead = ended("frozen", now);
@@ -189,6 +215,7 @@ std::string runShow(unsigned seed) {
                     if (sender.stopped()) {
                         fake.clipboardReadCount();
                         fake.mark("clearbox");
+                        fake.field[kTarget].clear();
                     }
                     sender.setOutputOn(true);
                     switchOnPending = false;
@@ -208,6 +235,9 @@ std::string runShow(unsigned seed) {
                 break;
             case Event::Tap:
                 fake.userTap();
+                break;
+            case Event::FocusAway:
+                ends["away"] = until(e.lengthMs);
                 break;
             }
             applyStates(fake.monotonicMs() - t0);

@@ -15,13 +15,17 @@ struct FakeCall {
     std::int64_t atMs = 0;
     // "clipboard", "raise", "foreground", "key", "sleep", "watch", "stepAside", "comeBack",
     // "read" (a window pasted the clipboard's text), "userkey" (the user's own key, into the
-    // window in front), "keyDropped" (a key of ours not made: the user broke its chord)
+    // window in front), "keyDropped" (a key of ours not made: the user broke its chord),
+    // "focusField"
     std::string kind;
     WindowHandle window = 0;
     std::u16string text;
     std::uint8_t virtualKey = 0;
     bool release = false;
     int milliseconds = 0;
+    // A key or read that reached the window while its focus was on an element that takes no
+    // text: a page's own paste listener read the clipboard, nothing landed, Enter sent nothing.
+    bool outsideField = false;
 };
 
 class FakePlatform : public Platform {
@@ -43,6 +47,9 @@ public:
     std::optional<std::uint64_t> clipboardReadCount() override;
     bool userKeyHeld() override { return userKeyDown || userKeysDown_ > 0; }
     std::optional<std::int64_t> lastUserKeyMs() override { return lastUserKey_; }
+    FocusedElement focusedElement(WindowHandle window) override;
+    std::optional<std::u16string> fieldText(WindowHandle window) override;
+    bool focusField(WindowHandle window) override;
     void keyEvent(std::uint8_t virtualKey, bool release) override;
     void sleep(int milliseconds) override;
     std::int64_t monotonicMs() override;
@@ -90,6 +97,19 @@ public:
     std::uint64_t clipboardReads = 0;
     // False plays a system that cannot tell whether the clipboard was read.
     bool readCountKnown = true;
+    // Where the focus is inside each window; a window not named here exposes nothing
+    // (FocusKind::Unknown), which pastes like a text field. TAB from the field goes to the
+    // page's send button; Enter there posts the field and gives the field the focus again.
+    std::map<WindowHandle, FocusKind> focus;
+    // Windows whose field's text can be read: it is what the pastes and Enters made of it.
+    std::map<WindowHandle, bool> fieldReadable;
+    // What each window's field holds; pastes into the field add to it, Enter there empties it.
+    std::map<WindowHandle, std::u16string> field;
+    // Windows whose page reads the clipboard in its own paste listener and keeps the text out
+    // of the field: the read is counted, nothing lands.
+    std::map<WindowHandle, bool> pasteSwallowed;
+    // When false, focusField finds nothing to give the focus back to.
+    bool focusFieldWorks = true;
     // The user holds a key down.
     bool userKeyDown = false;
     std::u16string user = u"tester";
@@ -100,8 +120,12 @@ public:
 
 private:
     std::int64_t nowMs_ = 1'000'000;
-    // Paste chords pressed into the front window that have not read the clipboard yet.
-    std::vector<WindowHandle> pastesOwed_;
+    bool inField(WindowHandle window) const;
+    // Paste chords pressed into the front window that have not read the clipboard yet, and
+    // whether each went outside the window's field.
+    std::vector<std::pair<WindowHandle, bool>> pastesOwed_;
+    // Windows a text field was found in by focusedElement.
+    std::map<WindowHandle, bool> fieldKnown_;
     bool controlDown_ = false;
     // Our keys down now; those the user's key let go of; presses not made since.
     std::set<std::uint8_t> ownDown_, letGo_, droppedPresses_;

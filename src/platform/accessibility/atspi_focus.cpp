@@ -1,0 +1,278 @@
+#include "platform/accessibility/atspi_focus.h"
+
+#include <atspi/atspi.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <future>
+#include <map>
+#include <mutex>
+#include <thread>
+
+namespace lumicue::platform {
+
+namespace {
+
+// A question the bus does not answer this fast is no answer: the send goes on as without.
+constexpr auto kAnswerWait = std::chrono::milliseconds(250);
+// Each call on the bus; a program that hangs must not hold the thread for long.
+constexpr int kCallTimeoutMs = 200;
+
+std::u16string fromUtf8(const char* text) {
+    std::u16string out;
+    if (!text)
+        return out;
+    glong written = 0;
+    gunichar2* utf16 = g_utf8_to_utf16(text, -1, nullptr, &written, nullptr);
+    if (utf16) {
+        out.assign(reinterpret_cast<const char16_t*>(utf16), static_cast<std::size_t>(written));
+        g_free(utf16);
+    }
+    return out;
+}
+
+struct Unref {
+    void operator()(gpointer object) const {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template <typename T> using Ref = std::unique_ptr<T, Unref>;
+
+template <typename T> Ref<T> hold(T* object) {
+    if (object)
+        g_object_ref(object);
+    return Ref<T>(object);
+}
+
+// What one program has told of its focus.
+struct ProgramFocus {
+    Ref<AtspiAccessible> focused; // the element that gained the focus last; null once it lost it
+    Ref<AtspiAccessible> field;   // the text field last found focused
+};
+
+class Listener final : public AtspiFocus {
+public:
+    bool begin() {
+        std::promise<bool> ready;
+        auto started = ready.get_future();
+        thread_ = std::thread([this, &ready] { run(ready); });
+        if (started.get())
+            return true;
+        thread_.join();
+        return false;
+    }
+
+    ~Listener() override {
+        if (!thread_.joinable())
+            return;
+        g_main_context_invoke(
+            context_,
+            [](gpointer loop) -> gboolean {
+                g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                return G_SOURCE_REMOVE;
+            },
+            loop_);
+        thread_.join();
+    }
+
+    FocusedElement focusedElement(std::uint64_t processId) override {
+        FocusedElement answer;
+        ask([&] { answer = inspect(processId); });
+        return answer;
+    }
+
+    std::optional<std::u16string> fieldText(std::uint64_t processId) override {
+        std::optional<std::u16string> answer;
+        ask([&] {
+            const auto it = programs_.find(processId);
+            if (it != programs_.end() && it->second.field)
+                answer = textOf(it->second.field.get());
+        });
+        return answer;
+    }
+
+    bool focusField(std::uint64_t processId) override {
+        bool answer = false;
+        ask([&] {
+            const auto it = programs_.find(processId);
+            if (it == programs_.end() || !it->second.field)
+                return;
+            Ref<AtspiComponent> component(
+                atspi_accessible_get_component_iface(it->second.field.get()));
+            if (!component)
+                return;
+            GError* error = nullptr;
+            answer = atspi_component_grab_focus(component.get(), &error);
+            g_clear_error(&error);
+        });
+        return answer;
+    }
+
+private:
+    void run(std::promise<bool>& ready) {
+        context_ = g_main_context_new();
+        g_main_context_push_thread_default(context_);
+        loop_ = g_main_loop_new(context_, FALSE);
+        const int init = atspi_init();
+        if (init != 0 && init != 1) {
+            ready.set_value(false);
+            cleanUp(false);
+            return;
+        }
+        atspi_set_main_context(context_);
+        atspi_set_timeout(kCallTimeoutMs, kCallTimeoutMs);
+        listener_ = atspi_event_listener_new(
+            [](AtspiEvent* event, void* self) {
+                static_cast<Listener*>(self)->focusEvent(event);
+                g_boxed_free(ATSPI_TYPE_EVENT, event);
+            },
+            this, nullptr);
+        GError* error = nullptr;
+        const bool listening =
+            atspi_event_listener_register(listener_, "object:state-changed:focused", &error);
+        g_clear_error(&error);
+        if (!listening) {
+            ready.set_value(false);
+            cleanUp(true);
+            return;
+        }
+        ready.set_value(true);
+        g_main_loop_run(loop_);
+        atspi_event_listener_deregister(listener_, "object:state-changed:focused", nullptr);
+        cleanUp(true);
+    }
+
+    void cleanUp(bool initialised) {
+        programs_.clear();
+        if (listener_)
+            g_object_unref(listener_);
+        listener_ = nullptr;
+        if (initialised)
+            atspi_exit();
+        g_main_loop_unref(loop_);
+        g_main_context_pop_thread_default(context_);
+        g_main_context_unref(context_);
+    }
+
+    void focusEvent(AtspiEvent* event) {
+        if (!event->source)
+            return;
+        GError* error = nullptr;
+        const guint pid = atspi_accessible_get_process_id(event->source, &error);
+        g_clear_error(&error);
+        if (pid == 0)
+            return;
+        ProgramFocus& program = programs_[pid];
+        if (event->detail1)
+            program.focused = hold(event->source);
+        else if (program.focused.get() == event->source)
+            program.focused.reset();
+    }
+
+    FocusedElement inspect(std::uint64_t processId) {
+        const auto it = programs_.find(processId);
+        if (it == programs_.end() || !it->second.focused)
+            return {};
+        AtspiAccessible* element = it->second.focused.get();
+        // The state now, not as cached from earlier events.
+        atspi_accessible_clear_cache(element);
+        Ref<AtspiStateSet> states(atspi_accessible_get_state_set(element));
+        if (!states || !atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED))
+            return {}; // the focus moved on and its event is yet to come
+        GError* error = nullptr;
+        const AtspiRole role = atspi_accessible_get_role(element, &error);
+        g_clear_error(&error);
+        if (!atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE) ||
+            atspi_state_set_contains(states.get(), ATSPI_STATE_READ_ONLY))
+            return {FocusKind::NotText, std::nullopt};
+        it->second.field = hold(element);
+        // A password's text is never read.
+        if (role == ATSPI_ROLE_PASSWORD_TEXT)
+            return {FocusKind::TextField, std::nullopt};
+        return {FocusKind::TextField, textOf(element)};
+    }
+
+    static std::optional<std::u16string> textOf(AtspiAccessible* element) {
+        GError* error = nullptr;
+        const AtspiRole role = atspi_accessible_get_role(element, &error);
+        g_clear_error(&error);
+        if (role == ATSPI_ROLE_PASSWORD_TEXT)
+            return std::nullopt;
+        Ref<AtspiText> text(atspi_accessible_get_text_iface(element));
+        if (!text)
+            return std::nullopt;
+        const gint count = atspi_text_get_character_count(text.get(), &error);
+        if (error) {
+            g_clear_error(&error);
+            return std::nullopt;
+        }
+        gchar* content = atspi_text_get_text(text.get(), 0, count, &error);
+        if (error) {
+            g_clear_error(&error);
+            g_free(content);
+            return std::nullopt;
+        }
+        std::u16string out = fromUtf8(content);
+        g_free(content);
+        return out;
+    }
+
+    // Runs the question on the listening thread and waits a moment for its answer. A question
+    // not begun by then is dropped; one under way is waited for (its bus calls are bounded).
+    void ask(const std::function<void()>& question) {
+        struct Call {
+            std::function<void()> question;
+            std::mutex mutex;
+            std::condition_variable answered;
+            bool begun = false;
+            bool done = false;
+            bool abandoned = false;
+        };
+        auto call = std::make_shared<Call>();
+        call->question = question;
+        auto* owned = new std::shared_ptr<Call>(call);
+        g_main_context_invoke_full(
+            context_, G_PRIORITY_DEFAULT,
+            [](gpointer data) -> gboolean {
+                auto& c = **static_cast<std::shared_ptr<Call>*>(data);
+                std::unique_lock lock(c.mutex);
+                if (!c.abandoned) {
+                    c.begun = true;
+                    lock.unlock();
+                    c.question();
+                    lock.lock();
+                }
+                c.done = true;
+                c.answered.notify_all();
+                return G_SOURCE_REMOVE;
+            },
+            owned, [](gpointer data) { delete static_cast<std::shared_ptr<Call>*>(data); });
+        std::unique_lock lock(call->mutex);
+        if (call->answered.wait_for(lock, kAnswerWait, [&] { return call->done; }))
+            return;
+        if (!call->begun) {
+            call->abandoned = true; // the caller's answer stays unknown
+            return;
+        }
+        call->answered.wait(lock, [&] { return call->done; });
+    }
+
+    std::thread thread_;
+    GMainContext* context_ = nullptr;
+    GMainLoop* loop_ = nullptr;
+    AtspiEventListener* listener_ = nullptr;
+    std::map<std::uint64_t, ProgramFocus> programs_;
+};
+
+} // namespace
+
+std::unique_ptr<AtspiFocus> AtspiFocus::start() {
+    auto listener = std::make_unique<Listener>();
+    if (!listener->begin())
+        return nullptr;
+    return listener;
+}
+
+} // namespace lumicue::platform
