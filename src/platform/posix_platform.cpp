@@ -18,8 +18,6 @@ using x11::fromUtf8;
 
 PosixPlatform::PosixPlatform() : programPath_(fromUtf8(x11::readProgramPath())) {}
 
-PosixPlatform::~PosixPlatform() = default;
-
 namespace {
 
 bool set(const char* name) {
@@ -45,28 +43,35 @@ AtspiFocus* PosixPlatform::accessibility() {
         // LUMICUE_ACCESSIBILITY=0 leaves the bus alone (a desktop where it misbehaves).
         const char* off = std::getenv("LUMICUE_ACCESSIBILITY");
         if (!(off && std::string(off) == "0") && busReachable())
-            accessibility_ = AtspiFocus::start();
+            accessibility_ = AtspiFocus::shared();
     }
-    return accessibility_.get();
+    return accessibility_;
+}
+
+std::u16string PosixPlatform::windowTitle(WindowHandle window) {
+    for (const TopLevelWindow& w : enumerateWindows())
+        if (w.handle == window)
+            return w.title;
+    return {};
 }
 
 FocusedElement PosixPlatform::focusedElement(WindowHandle window) {
     const std::uint64_t pid = windowIdentity(window).processId;
     if (pid == 0 || !accessibility())
         return {};
-    return accessibility_->focusedElement(pid);
+    return accessibility_->focusedElement(pid, windowTitle(window));
 }
 
 std::optional<std::u16string> PosixPlatform::fieldText(WindowHandle window) {
     const std::uint64_t pid = windowIdentity(window).processId;
     if (pid == 0 || !accessibility())
         return std::nullopt;
-    return accessibility_->fieldText(pid);
+    return accessibility_->fieldText(pid, windowTitle(window));
 }
 
 bool PosixPlatform::focusField(WindowHandle window) {
     const std::uint64_t pid = windowIdentity(window).processId;
-    return pid != 0 && accessibility() && accessibility_->focusField(pid);
+    return pid != 0 && accessibility() && accessibility_->focusField(pid, windowTitle(window));
 }
 
 void PosixPlatform::sleep(int milliseconds) {

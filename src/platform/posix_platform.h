@@ -5,8 +5,6 @@
 
 #include "platform/platform.h"
 
-#include <memory>
-
 namespace lumicue::platform {
 
 class AtspiFocus;
@@ -14,7 +12,6 @@ class AtspiFocus;
 class PosixPlatform : public Platform {
 public:
     PosixPlatform();
-    ~PosixPlatform() override;
 
     void sleep(int milliseconds) override;
     std::int64_t monotonicMs() override;
@@ -29,9 +26,10 @@ public:
     bool focusField(WindowHandle window) override;
 
 private:
+    std::u16string windowTitle(WindowHandle window);
     // Started at the first question: a show without a target pays nothing.
     AtspiFocus* accessibility();
-    std::unique_ptr<AtspiFocus> accessibility_;
+    AtspiFocus* accessibility_ = nullptr;
     bool accessibilityTried_ = false;
 
     // Read once: /proc/self/exe changes its text when the file is replaced while we run.

@@ -45,6 +45,12 @@ public:
         std::filesystem::remove_all(dir_, ignored);
     }
 
+    // More command-line arguments for the browser (before the page).
+    void addArguments(std::vector<std::string> arguments) {
+        for (std::string& a : arguments)
+            extra_.push_back(std::move(a));
+    }
+
     bool installed() const {
         return XSession::installed(program_) || access(program_.c_str(), X_OK) == 0;
     }
@@ -130,18 +136,27 @@ private:
     std::vector<std::string> command(const std::string& name, const std::string& query = {}) {
         QUrl url = QUrl::fromLocalFile(QString::fromStdString(page_));
         url.setQuery(QString::fromStdString("name=" + name + (query.empty() ? "" : "&" + query)));
+        std::vector<std::string> argv;
         if (engine_ == Engine::Firefox)
-            return {program_,     "-profile",     (dir_ / "profile").string(),
-                    "-no-remote", "--new-window", url.toString(QUrl::FullyEncoded).toStdString()};
-        return {program_, "--no-sandbox", "--no-first-run", "--no-default-browser-check",
-                "--disable-gpu", "--disable-extensions", "--disable-background-networking",
-                "--disable-dev-shm-usage", "--disable-features=Translate",
-                // Pages behind another window keep their own pace.
-                "--disable-background-timer-throttling", "--disable-backgrounding-occluded-windows",
-                "--disable-renderer-backgrounding", "--password-store=basic",
-                "--ozone-platform=x11", "--enable-logging=stderr",
-                "--user-data-dir=" + (dir_ / "profile").string(),
-                "--app=" + url.toString(QUrl::FullyEncoded).toStdString()};
+            argv = {program_, "-profile", (dir_ / "profile").string(), "-no-remote"};
+        else
+            argv = {program_, "--no-sandbox", "--no-first-run", "--no-default-browser-check",
+                    "--disable-gpu", "--disable-extensions", "--disable-background-networking",
+                    "--disable-dev-shm-usage", "--disable-features=Translate",
+                    // Pages behind another window keep their own pace.
+                    "--disable-background-timer-throttling",
+                    "--disable-backgrounding-occluded-windows", "--disable-renderer-backgrounding",
+                    "--password-store=basic", "--ozone-platform=x11", "--enable-logging=stderr",
+                    "--user-data-dir=" + (dir_ / "profile").string()};
+        argv.insert(argv.end(), extra_.begin(), extra_.end());
+        const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
+        if (engine_ == Engine::Firefox) {
+            argv.push_back("--new-window");
+            argv.push_back(address);
+        } else {
+            argv.push_back("--app=" + address);
+        }
+        return argv;
     }
 
     // A fresh profile starts on the page alone: no first-run tabs, no notices, nothing fetched,
@@ -187,6 +202,7 @@ private:
     std::filesystem::path dir_;
     std::string page_;
     std::filesystem::path log_;
+    std::vector<std::string> extra_;
     pid_t pid_ = 0;
 };
 

@@ -49,8 +49,51 @@ template <typename T> Ref<T> hold(T* object) {
 // What one program has told of its focus.
 struct ProgramFocus {
     Ref<AtspiAccessible> focused; // the element that gained the focus last; null once it lost it
-    Ref<AtspiAccessible> field;   // the text field last found focused
 };
+
+std::string toUtf8(const std::u16string& text) {
+    std::string out;
+    glong written = 0;
+    gchar* utf8 = g_utf16_to_utf8(reinterpret_cast<const gunichar2*>(text.data()),
+                                  static_cast<glong>(text.size()), nullptr, &written, nullptr);
+    if (utf8) {
+        out.assign(utf8, static_cast<std::size_t>(written));
+        g_free(utf8);
+    }
+    return out;
+}
+
+std::string nameOf(AtspiAccessible* element) {
+    GError* error = nullptr;
+    gchar* name = atspi_accessible_get_name(element, &error);
+    g_clear_error(&error);
+    std::string out = name ? name : "";
+    g_free(name);
+    return out;
+}
+
+AtspiRole roleOf(AtspiAccessible* element) {
+    GError* error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(element, &error);
+    g_clear_error(&error);
+    return role;
+}
+
+// The window an element belongs to: its ancestor right below the application.
+Ref<AtspiAccessible> topLevelOf(AtspiAccessible* element) {
+    Ref<AtspiAccessible> current = hold(element);
+    for (int depth = 0; current && depth < 64; ++depth) {
+        GError* error = nullptr;
+        Ref<AtspiAccessible> parent(atspi_accessible_get_parent(current.get(), &error));
+        g_clear_error(&error);
+        if (!parent)
+            return {};
+        if (roleOf(parent.get()) == ATSPI_ROLE_APPLICATION)
+            return current;
+        current = std::move(parent);
+    }
+    return {};
+}
 
 class Listener final : public AtspiFocus {
 public:
@@ -77,30 +120,30 @@ public:
         thread_.join();
     }
 
-    FocusedElement focusedElement(std::uint64_t processId) override {
+    FocusedElement focusedElement(std::uint64_t processId, const std::u16string& title) override {
         FocusedElement answer;
-        ask([&] { answer = inspect(processId); });
+        ask([&] { answer = inspect(processId, toUtf8(title)); });
         return answer;
     }
 
-    std::optional<std::u16string> fieldText(std::uint64_t processId) override {
+    std::optional<std::u16string> fieldText(std::uint64_t processId,
+                                            const std::u16string& title) override {
         std::optional<std::u16string> answer;
         ask([&] {
-            const auto it = programs_.find(processId);
-            if (it != programs_.end() && it->second.field)
-                answer = textOf(it->second.field.get());
+            const auto it = fields_.find({processId, toUtf8(title)});
+            if (it != fields_.end())
+                answer = textOf(it->second.get());
         });
         return answer;
     }
 
-    bool focusField(std::uint64_t processId) override {
+    bool focusField(std::uint64_t processId, const std::u16string& title) override {
         bool answer = false;
         ask([&] {
-            const auto it = programs_.find(processId);
-            if (it == programs_.end() || !it->second.field)
+            const auto it = fields_.find({processId, toUtf8(title)});
+            if (it == fields_.end())
                 return;
-            Ref<AtspiComponent> component(
-                atspi_accessible_get_component_iface(it->second.field.get()));
+            Ref<AtspiComponent> component(atspi_accessible_get_component_iface(it->second.get()));
             if (!component)
                 return;
             GError* error = nullptr;
@@ -146,6 +189,7 @@ private:
 
     void cleanUp(bool initialised) {
         programs_.clear();
+        fields_.clear();
         if (listener_)
             g_object_unref(listener_);
         listener_ = nullptr;
@@ -171,27 +215,119 @@ private:
             program.focused.reset();
     }
 
-    FocusedElement inspect(std::uint64_t processId) {
-        const auto it = programs_.find(processId);
-        if (it == programs_.end() || !it->second.focused)
+    // The program's application on the bus; null when it has not registered one.
+    static Ref<AtspiAccessible> application(std::uint64_t processId) {
+        Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
+        if (!desktop)
             return {};
-        AtspiAccessible* element = it->second.focused.get();
-        // The state now, not as cached from earlier events.
+        GError* error = nullptr;
+        const gint count = atspi_accessible_get_child_count(desktop.get(), &error);
+        g_clear_error(&error);
+        for (gint i = 0; i < count; ++i) {
+            Ref<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), i, &error));
+            g_clear_error(&error);
+            if (!app)
+                continue;
+            const guint pid = atspi_accessible_get_process_id(app.get(), &error);
+            g_clear_error(&error);
+            if (pid == processId)
+                return app;
+        }
+        return {};
+    }
+
+    // The window's own element: the application's child with the window's title (the only
+    // child when there is one).
+    static Ref<AtspiAccessible> windowElement(std::uint64_t processId, const std::string& title) {
+        Ref<AtspiAccessible> app = application(processId);
+        if (!app)
+            return {};
+        GError* error = nullptr;
+        const gint count = atspi_accessible_get_child_count(app.get(), &error);
+        g_clear_error(&error);
+        Ref<AtspiAccessible> only;
+        for (gint i = 0; i < count; ++i) {
+            Ref<AtspiAccessible> child(atspi_accessible_get_child_at_index(app.get(), i, &error));
+            g_clear_error(&error);
+            if (!child)
+                continue;
+            if (nameOf(child.get()) == title)
+                return child;
+            if (count == 1)
+                only = std::move(child);
+        }
+        return only;
+    }
+
+    // For a window whose program has reported no focus in it since we listen: the program
+    // itself finds the focused element below the window's element, in one call, without our
+    // walking its tree.
+    static Ref<AtspiAccessible> searchFocused(std::uint64_t processId, const std::string& title) {
+        Ref<AtspiAccessible> window = windowElement(processId, title);
+        if (!window)
+            return {};
+        Ref<AtspiCollection> collection(atspi_accessible_get_collection_iface(window.get()));
+        if (!collection)
+            return {};
+        Ref<AtspiStateSet> states(atspi_state_set_new(nullptr));
+        atspi_state_set_add(states.get(), ATSPI_STATE_FOCUSED);
+        Ref<AtspiMatchRule> rule(atspi_match_rule_new(
+            states.get(), ATSPI_Collection_MATCH_ALL, nullptr, ATSPI_Collection_MATCH_NONE, nullptr,
+            ATSPI_Collection_MATCH_NONE, nullptr, ATSPI_Collection_MATCH_NONE, FALSE));
+        GError* error = nullptr;
+        GArray* found = atspi_collection_get_matches(
+            collection.get(), rule.get(), ATSPI_Collection_SORT_ORDER_CANONICAL, 1, TRUE, &error);
+        g_clear_error(&error);
+        Ref<AtspiAccessible> element;
+        if (found) {
+            if (found->len > 0)
+                element.reset(g_array_index(found, AtspiAccessible*, 0));
+            for (guint i = 1; i < found->len; ++i)
+                g_object_unref(g_array_index(found, AtspiAccessible*, i));
+            g_array_free(found, TRUE);
+        }
+        return element;
+    }
+
+    // The element's state now, not as cached from earlier events; null when it has no focus.
+    static Ref<AtspiStateSet> focusedStates(AtspiAccessible* element) {
         atspi_accessible_clear_cache(element);
         Ref<AtspiStateSet> states(atspi_accessible_get_state_set(element));
         if (!states || !atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED))
-            return {}; // the focus moved on and its event is yet to come
-        GError* error = nullptr;
-        const AtspiRole role = atspi_accessible_get_role(element, &error);
-        g_clear_error(&error);
+            return {};
+        return states;
+    }
+
+    FocusedElement inspect(std::uint64_t processId, const std::string& title) {
+        Ref<AtspiAccessible> element;
+        Ref<AtspiStateSet> states;
+        const auto it = programs_.find(processId);
+        if (it != programs_.end() && it->second.focused) {
+            Ref<AtspiAccessible> top = topLevelOf(it->second.focused.get());
+            if (top && nameOf(top.get()) == title) {
+                element = hold(it->second.focused.get());
+                states = focusedStates(element.get());
+            }
+        }
+        // The focus moved on and its event is yet to come, or it was reported in another
+        // window of the program.
+        if (!states) {
+            element = searchFocused(processId, title);
+            states = element ? focusedStates(element.get()) : Ref<AtspiStateSet>();
+            if (!states)
+                return {};
+        }
+        const AtspiRole role = roleOf(element.get());
         if (!atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE) ||
-            atspi_state_set_contains(states.get(), ATSPI_STATE_READ_ONLY))
-            return {FocusKind::NotText, std::nullopt};
-        it->second.field = hold(element);
+            atspi_state_set_contains(states.get(), ATSPI_STATE_READ_ONLY)) {
+            const bool button = role == ATSPI_ROLE_PUSH_BUTTON;
+            return {button ? FocusKind::Button : FocusKind::NotText, std::nullopt};
+        }
+        fields_[{processId, title}] = hold(element.get());
         // A password's text is never read.
         if (role == ATSPI_ROLE_PASSWORD_TEXT)
             return {FocusKind::TextField, std::nullopt};
-        return {FocusKind::TextField, textOf(element)};
+        return {FocusKind::TextField, textOf(element.get())};
     }
 
     static std::optional<std::u16string> textOf(AtspiAccessible* element) {
@@ -264,14 +400,22 @@ private:
     GMainLoop* loop_ = nullptr;
     AtspiEventListener* listener_ = nullptr;
     std::map<std::uint64_t, ProgramFocus> programs_;
+    // The text field last found focused in each window (process id, title).
+    std::map<std::pair<std::uint64_t, std::string>, Ref<AtspiAccessible>> fields_;
 };
 
 } // namespace
 
-std::unique_ptr<AtspiFocus> AtspiFocus::start() {
-    auto listener = std::make_unique<Listener>();
-    if (!listener->begin())
+AtspiFocus* AtspiFocus::shared() {
+    // Never ended: the library cannot be set up again after atspi_exit, and its thread only
+    // waits on the bus until the process exits.
+    static AtspiFocus* const listener = []() -> AtspiFocus* {
+        auto* l = new Listener;
+        if (l->begin())
+            return l;
+        delete l;
         return nullptr;
+    }();
     return listener;
 }
 

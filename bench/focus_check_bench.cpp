@@ -1,0 +1,199 @@
+// What the focus check before each paste costs, and what each kind of target tells of its
+// focus over the accessibility bus. Runs in a private Xvfb with openbox and a private session
+// bus (the accessibility bus is started from it), never on the user's desktop.
+//
+// Targets: Chromium with and without --force-renderer-accessibility and GNOME_ACCESSIBILITY=1,
+// Firefox ESR with and without GNOME_ACCESSIBILITY=1, a GTK 3 entry (tests/e2e/gtk_target.py) and a
+// Qt line edit (lumicue_e2e_target) with and without QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. First a
+// table of what each answered with its comment box focused, then the check's cost per send for
+// each.
+
+#include "../tests/e2e/showroom_browser.h"
+#include "../tests/e2e/x_session.h"
+#include "platform/platform.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+
+using namespace lumicue;
+using namespace lumicue::platform;
+using e2e::ShowroomBrowser;
+using e2e::XSession;
+
+namespace {
+
+std::filesystem::path buildDir() {
+    return std::filesystem::canonical("/proc/self/exe").parent_path().parent_path();
+}
+
+std::filesystem::path sourceDir() {
+    // The bench's own source folder is known to CMake; the tests' files sit beside it.
+    return std::filesystem::path(LUMICUE_SOURCE_DIR);
+}
+
+struct Target {
+    std::string name;
+    std::u16string title;
+    WindowHandle window = 0;
+    FocusedElement answer;
+    double firstAnswerMs = -1; // from the window in front to a known answer
+};
+
+const char* kindName(FocusKind kind) {
+    switch (kind) {
+    case FocusKind::Unknown:
+        return "unknown";
+    case FocusKind::TextField:
+        return "text field";
+    case FocusKind::NotText:
+        return "not text";
+    case FocusKind::Button:
+        return "button";
+    }
+    return "?";
+}
+
+WindowHandle findWindow(Platform& platform, const std::u16string& title) {
+    WindowHandle found = 0;
+    XSession::waitFor(
+        [&] {
+            // Firefox adds its own name to the page's title.
+            for (const TopLevelWindow& w : platform.enumerateWindows())
+                if (w.title == title || w.title.rfind(title + u" ", 0) == 0)
+                    found = w.handle;
+            return found != 0;
+        },
+        std::chrono::seconds(20));
+    return found;
+}
+
+void probe(Platform& platform, Target& t) {
+    t.window = findWindow(platform, t.title);
+    if (t.window == 0)
+        return;
+    platform.raiseWindow(t.window);
+    platform.setForegroundWindowEx(t.window);
+    const auto start = std::chrono::steady_clock::now();
+    XSession::waitFor(
+        [&] {
+            t.answer = platform.focusedElement(t.window);
+            return t.answer.kind != FocusKind::Unknown;
+        },
+        std::chrono::seconds(4));
+    if (t.answer.kind != FocusKind::Unknown)
+        t.firstAnswerMs =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                .count();
+}
+
+Platform* thePlatform = nullptr;
+
+// One check as the sender makes it around a paste: where the focus is, then the field's text.
+void BM_FocusCheck(benchmark::State& state, WindowHandle window) {
+    platform::Platform& platform = *thePlatform;
+    platform.setForegroundWindowEx(window);
+    platform.sleep(300);
+    int known = 0;
+    for (auto _ : state) {
+        const FocusedElement answer = platform.focusedElement(window);
+        benchmark::DoNotOptimize(platform.fieldText(window));
+        known += answer.kind != FocusKind::Unknown;
+    }
+    state.counters["known"] = known;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    QCoreApplication app(argc, argv);
+    XSession x;
+    if (auto why = x.start()) {
+        std::cerr << "focus_check_bench: no X server: " << *why << '\n';
+        return 1;
+    }
+    if (auto why = x.startSessionBus()) {
+        std::cerr << "focus_check_bench: no session bus: " << *why << '\n';
+        return 1;
+    }
+    if (auto why = x.startWindowManager()) {
+        std::cerr << "focus_check_bench: no window manager: " << *why << '\n';
+        return 1;
+    }
+    const std::filesystem::path work = std::filesystem::temp_directory_path() /
+                                       ("lumicue-focus-bench-" + std::to_string(getpid()));
+    const std::string page = (sourceDir() / "tests" / "e2e" / "pages" / "showroom.html").string();
+    auto platform = createNativePlatform();
+    thePlatform = platform.get();
+
+    std::vector<Target> targets;
+    std::vector<std::unique_ptr<ShowroomBrowser>> browsers;
+    auto browser = [&](const std::string& name, ShowroomBrowser::Engine engine,
+                       std::vector<std::string> args, const char* env) {
+        auto b = std::make_unique<ShowroomBrowser>(x, work / name, page, engine);
+        b->addArguments(std::move(args));
+        if (env)
+            setenv(env, "1", 1);
+        const auto why = b->start(name);
+        if (env)
+            unsetenv(env);
+        if (why) {
+            std::cerr << name << ": " << *why << '\n';
+            return;
+        }
+        const std::string title = "SHOWROOM " + name;
+        targets.push_back({name, std::u16string(title.begin(), title.end())});
+        browsers.push_back(std::move(b));
+    };
+    browser("chromium-flag-gnome-a11y", ShowroomBrowser::Engine::Chromium,
+            {"--force-renderer-accessibility"}, "GNOME_ACCESSIBILITY");
+    browser("chromium-flag", ShowroomBrowser::Engine::Chromium, {"--force-renderer-accessibility"},
+            nullptr);
+    browser("chromium-gnome-a11y", ShowroomBrowser::Engine::Chromium, {}, "GNOME_ACCESSIBILITY");
+    browser("chromium", ShowroomBrowser::Engine::Chromium, {}, nullptr);
+    browser("firefox", ShowroomBrowser::Engine::Firefox, {}, nullptr);
+    browser("firefox-gnome-a11y", ShowroomBrowser::Engine::Firefox, {}, "GNOME_ACCESSIBILITY");
+
+    const std::filesystem::path record = work / "record.txt";
+    std::filesystem::create_directories(work);
+    x.launch({"/usr/bin/python3", (sourceDir() / "tests" / "e2e" / "gtk_target.py").string(),
+              "GTK entry", record.string()});
+    targets.push_back({"gtk3", u"GTK entry"});
+    const std::string qtTarget = (buildDir() / "tests" / "e2e" / "lumicue_e2e_target").string();
+    x.launch({qtTarget, "Qt line edit", record.string()});
+    targets.push_back({"qt", u"Qt line edit"});
+    setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
+    x.launch({qtTarget, "Qt line edit a11y", record.string()});
+    unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
+    targets.push_back({"qt-a11y-on", u"Qt line edit a11y"});
+
+    std::printf("| target | focus found | first answer after front (ms) | text readable |\n");
+    std::printf("|---|---|---|---|\n");
+    for (Target& t : targets) {
+        probe(*platform, t);
+        std::printf("| %s | %s | %s | %s |\n", t.name.c_str(),
+                    t.window == 0 ? "no window" : kindName(t.answer.kind),
+                    t.firstAnswerMs < 0 ? "-" : std::to_string(int(t.firstAnswerMs)).c_str(),
+                    t.answer.text ? "yes" : "no");
+    }
+    std::fflush(stdout);
+    for (const Target& t : targets)
+        if (t.window != 0)
+            benchmark::RegisterBenchmark(("BM_FocusCheck/" + t.name).c_str(), BM_FocusCheck,
+                                         t.window)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(50);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    browsers.clear();
+    platform.reset();
+    std::error_code ignored;
+    std::filesystem::remove_all(work, ignored);
+    return 0;
+}
