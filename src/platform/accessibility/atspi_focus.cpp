@@ -79,6 +79,52 @@ AtspiRole roleOf(AtspiAccessible* element) {
     return role;
 }
 
+// Elements that surely take no typed text when they are not editable: a page's document (the
+// focus after a click into the page), its parts, lists, links and the like.
+bool takesNoText(AtspiRole role) {
+    switch (role) {
+    case ATSPI_ROLE_DOCUMENT_WEB:
+    case ATSPI_ROLE_DOCUMENT_FRAME:
+    case ATSPI_ROLE_FRAME:
+    case ATSPI_ROLE_WINDOW:
+    case ATSPI_ROLE_DIALOG:
+    case ATSPI_ROLE_PANEL:
+    case ATSPI_ROLE_SECTION:
+    case ATSPI_ROLE_PARAGRAPH:
+    case ATSPI_ROLE_HEADING:
+    case ATSPI_ROLE_LABEL:
+    case ATSPI_ROLE_STATIC:
+    case ATSPI_ROLE_IMAGE:
+    case ATSPI_ROLE_LINK:
+    case ATSPI_ROLE_LIST:
+    case ATSPI_ROLE_LIST_BOX:
+    case ATSPI_ROLE_LIST_ITEM:
+    case ATSPI_ROLE_TABLE:
+    case ATSPI_ROLE_TABLE_CELL:
+    case ATSPI_ROLE_TABLE_ROW:
+    case ATSPI_ROLE_TREE:
+    case ATSPI_ROLE_TREE_TABLE:
+    case ATSPI_ROLE_TREE_ITEM:
+    case ATSPI_ROLE_PAGE_TAB:
+    case ATSPI_ROLE_PAGE_TAB_LIST:
+    case ATSPI_ROLE_SCROLL_PANE:
+    case ATSPI_ROLE_CHECK_BOX:
+    case ATSPI_ROLE_RADIO_BUTTON:
+    case ATSPI_ROLE_TOGGLE_BUTTON:
+    case ATSPI_ROLE_MENU:
+    case ATSPI_ROLE_MENU_ITEM:
+    case ATSPI_ROLE_MENU_BAR:
+    case ATSPI_ROLE_TOOL_BAR:
+    case ATSPI_ROLE_SLIDER:
+    case ATSPI_ROLE_SPIN_BUTTON:
+    case ATSPI_ROLE_ARTICLE:
+    case ATSPI_ROLE_LANDMARK:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The window an element belongs to: its ancestor right below the application.
 Ref<AtspiAccessible> topLevelOf(AtspiAccessible* element) {
     Ref<AtspiAccessible> current = hold(element);
@@ -318,10 +364,17 @@ private:
                 return {};
         }
         const AtspiRole role = roleOf(element.get());
-        if (!atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE) ||
-            atspi_state_set_contains(states.get(), ATSPI_STATE_READ_ONLY)) {
-            const bool button = role == ATSPI_ROLE_PUSH_BUTTON;
-            return {button ? FocusKind::Button : FocusKind::NotText, std::nullopt};
+        const bool editable = atspi_state_set_contains(states.get(), ATSPI_STATE_EDITABLE) &&
+                              !atspi_state_set_contains(states.get(), ATSPI_STATE_READ_ONLY);
+        if (!editable) {
+            // A terminal takes typed text without calling itself editable; its text is the
+            // whole screen, which proves nothing about one line.
+            if (role == ATSPI_ROLE_TERMINAL)
+                return {FocusKind::TextField, std::nullopt};
+            if (role == ATSPI_ROLE_PUSH_BUTTON)
+                return {FocusKind::Button, std::nullopt};
+            // Only what surely takes no text holds a line; anything else is no proof either way.
+            return {takesNoText(role) ? FocusKind::NotText : FocusKind::Unknown, std::nullopt};
         }
         fields_[{processId, title}] = hold(element.get());
         // A password's text is never read.
