@@ -63,7 +63,16 @@ std::string toUtf8(const std::u16string& text) {
     return out;
 }
 
+// An element of a program that has left the bus has no application any more; the library would
+// follow that null on any question.
+bool alive(AtspiAccessible* element) {
+    const AtspiObject* object = element ? ATSPI_OBJECT(element) : nullptr;
+    return object && object->app && object->app->bus;
+}
+
 std::string nameOf(AtspiAccessible* element) {
+    if (!alive(element))
+        return {};
     GError* error = nullptr;
     gchar* name = atspi_accessible_get_name(element, &error);
     g_clear_error(&error);
@@ -73,6 +82,8 @@ std::string nameOf(AtspiAccessible* element) {
 }
 
 AtspiRole roleOf(AtspiAccessible* element) {
+    if (!alive(element))
+        return ATSPI_ROLE_INVALID;
     GError* error = nullptr;
     const AtspiRole role = atspi_accessible_get_role(element, &error);
     g_clear_error(&error);
@@ -128,7 +139,7 @@ bool takesNoText(AtspiRole role) {
 // The window an element belongs to: its ancestor right below the application.
 Ref<AtspiAccessible> topLevelOf(AtspiAccessible* element) {
     Ref<AtspiAccessible> current = hold(element);
-    for (int depth = 0; current && depth < 64; ++depth) {
+    for (int depth = 0; current && alive(current.get()) && depth < 64; ++depth) {
         GError* error = nullptr;
         Ref<AtspiAccessible> parent(atspi_accessible_get_parent(current.get(), &error));
         g_clear_error(&error);
@@ -187,7 +198,7 @@ public:
         bool answer = false;
         ask([&] {
             const auto it = fields_.find({processId, toUtf8(title)});
-            if (it == fields_.end())
+            if (it == fields_.end() || !alive(it->second.get()))
                 return;
             Ref<AtspiComponent> component(atspi_accessible_get_component_iface(it->second.get()));
             if (!component)
@@ -247,7 +258,7 @@ private:
     }
 
     void focusEvent(AtspiEvent* event) {
-        if (!event->source)
+        if (!event->source || !alive(event->source))
             return;
         GError* error = nullptr;
         const guint pid = atspi_accessible_get_process_id(event->source, &error);
@@ -272,7 +283,7 @@ private:
         for (gint i = 0; i < count; ++i) {
             Ref<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), i, &error));
             g_clear_error(&error);
-            if (!app)
+            if (!app || !alive(app.get()))
                 continue;
             const guint pid = atspi_accessible_get_process_id(app.get(), &error);
             g_clear_error(&error);
@@ -312,6 +323,8 @@ private:
         Ref<AtspiAccessible> window = windowElement(processId, title);
         if (!window)
             return {};
+        if (!alive(window.get()))
+            return {};
         Ref<AtspiCollection> collection(atspi_accessible_get_collection_iface(window.get()));
         if (!collection)
             return {};
@@ -337,6 +350,8 @@ private:
 
     // The element's state now, not as cached from earlier events; null when it has no focus.
     static Ref<AtspiStateSet> focusedStates(AtspiAccessible* element) {
+        if (!alive(element))
+            return {};
         atspi_accessible_clear_cache(element);
         Ref<AtspiStateSet> states(atspi_accessible_get_state_set(element));
         if (!states || !atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED))
@@ -384,6 +399,8 @@ private:
     }
 
     static std::optional<std::u16string> textOf(AtspiAccessible* element) {
+        if (!alive(element))
+            return std::nullopt;
         GError* error = nullptr;
         const AtspiRole role = atspi_accessible_get_role(element, &error);
         g_clear_error(&error);
