@@ -84,7 +84,9 @@ protected:
 };
 
 TEST_F(GuiDeliveryWin32, OneTouchDeliversIntoTheEditAndNothingOnceTheTargetIsGone) {
-    TargetApp target(kTargetTitle);
+    // A comment box: Enter posts its line and clears it. Its accessibility tells the sender
+    // the focus is in it and what it holds, so each line is seen in it and seen leaving it.
+    TargetApp target(kTargetTitle, true, {40, 40, 440, 240}, /*commentBox=*/true);
     TargetApp bystander(kBystanderTitle);
     importScript("[00:01.00]きらめく夜空に〜\n[00:03.00]歌声を　届けて\n");
     ASSERT_EQ(FormMain->cueList().size(), 2);
@@ -96,18 +98,26 @@ TEST_F(GuiDeliveryWin32, OneTouchDeliversIntoTheEditAndNothingOnceTheTargetIsGon
 
     FormMain->SelectRow(0);
     // The import turns the ideographic space into a plain one.
-    const std::u16string lines[] = {u"♪① きらめく夜空に〜\r\n", u"♪② 歌声を 届けて\r\n"};
-    std::u16string expected;
+    const std::u16string lines[] = {u"♪① きらめく夜空に〜", u"♪② 歌声を 届けて"};
+    std::vector<std::u16string> expected;
     for (const std::u16string& line : lines) {
         SCOPED_TRACE(QString::fromStdU16String(line).toStdString());
         ui().Btn_One->click();
-        expected += line;
-        waitUntil([&] { return target.editText() == expected; });
+        expected.push_back(line);
+        waitUntil([&] { return target.posted() == expected; }, 10'000);
         // The send ends after the last key is up; only then is "ワンタッチ" enabled again.
-        waitUntil([] { return !FormMain->sender().busy(); });
-        EXPECT_EQ(QString::fromStdU16String(target.editText()).toStdString(),
-                  QString::fromStdU16String(expected).toStdString());
+        waitUntil([] { return !FormMain->sender().busy(); }, 10'000);
+        ASSERT_EQ(target.posted().size(), expected.size())
+            << "box: " << QString::fromStdU16String(target.editText()).toStdString()
+            << "; errors: " << dialogs_.errors.join(u'\n').toStdString()
+            << "; alarm: " << FormMain->Show.alarm().toStdString()
+            << "; check: " << FormMain->Show.deliveryCheck().toStdString();
+        EXPECT_EQ(QString::fromStdU16String(target.posted().back()).toStdString(),
+                  QString::fromStdU16String(line).toStdString());
+        EXPECT_EQ(target.editText(), std::u16string());
     }
+    // Delivered with the proof from the box, not only the clipboard read.
+    EXPECT_EQ(FormMain->Show.deliveryCheck(), QStringLiteral("コメント欄を確かめて送信しています"));
     EXPECT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join(u'\n').toStdString();
     EXPECT_EQ(bystander.editText(), std::u16string());
 

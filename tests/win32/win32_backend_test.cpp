@@ -9,6 +9,8 @@
 #endif
 #include <windows.h>
 
+#include <oleacc.h>
+
 #include "lumicue_version.h"
 #include "platform/codepage.h"
 #include "platform/platform.h"
@@ -324,6 +326,99 @@ void deliversJapaneseLineIntoTheTarget(Platform& os) {
     CHECK_EQ(inFront.editText(), std::u16string());
 }
 
+// What the window's thread and its accessible object answer, for a skip's reason.
+std::string describeAccessibility(HWND edit) {
+    std::ostringstream out;
+    GUITHREADINFO info{};
+    info.cbSize = sizeof(info);
+    const BOOL gui = GetGUIThreadInfo(GetWindowThreadProcessId(edit, nullptr), &info);
+    out << "GetGUIThreadInfo " << gui << ", focus " << (info.hwndFocus == edit ? "EDIT" : "other");
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IDispatch* object = nullptr;
+    const HRESULT hr = AccessibleObjectFromWindow(edit, static_cast<DWORD>(OBJID_CLIENT),
+                                                  IID_IDispatch, reinterpret_cast<void**>(&object));
+    out << ", AccessibleObjectFromWindow 0x" << std::hex << static_cast<unsigned long>(hr);
+    if (object)
+        object->Release();
+    return out.str();
+}
+
+// Where the focus is inside the target, from its accessibility: the EDIT takes text and its
+// text is read; a button and a list box of another window take none.
+void focusOfTheTargetIsToldByItsAccessibility(Platform& os) {
+    using lumicue::platform::FocusKind;
+    TargetApp target(u"SHOWROOM focus");
+    const HWND edit = FindWindowExW(target.frame(), nullptr, L"EDIT", nullptr);
+    CHECK(edit != nullptr);
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"前の行"));
+    os.setForegroundWindowEx(target.handle());
+    for (int waited = 0; waited < 500 && os.foregroundWindow() != target.handle(); waited += 20)
+        Sleep(20);
+    const auto inEdit = os.focusedElement(target.handle());
+    if (inEdit.kind == FocusKind::Unknown)
+        throw Skip{"the EDIT's accessibility told nothing: " + describeAccessibility(edit)};
+    CHECK(inEdit.kind == FocusKind::TextField);
+    CHECK_EQ(inEdit.text.value_or(u"<none>"), std::u16string(u"前の行"));
+    SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"前の行♪"));
+    CHECK_EQ(os.fieldText(target.handle()).value_or(u"<none>"), std::u16string(u"前の行♪"));
+}
+
+// The role the control's accessible object gives, for a skip's reason; -1 when none.
+long accessibleRole(HWND control) {
+    constexpr IID accessible = {
+        0x618736e0, 0x3c3d, 0x11cf, {0x81, 0x0c, 0x00, 0xaa, 0x00, 0x38, 0x9b, 0x71}};
+    IAccessible* object = nullptr;
+    if (FAILED(AccessibleObjectFromWindow(control, static_cast<DWORD>(OBJID_CLIENT), accessible,
+                                          reinterpret_cast<void**>(&object))) ||
+        !object)
+        return -1;
+    VARIANT self;
+    VariantInit(&self);
+    self.vt = VT_I4;
+    self.lVal = CHILDID_SELF;
+    VARIANT role;
+    VariantInit(&role);
+    long answer = -1;
+    if (SUCCEEDED(object->get_accRole(self, &role)) && role.vt == VT_I4)
+        answer = role.lVal;
+    object->Release();
+    return answer;
+}
+
+// A button and a list box of a window with the focus take no text: the paste would land nowhere.
+void aFocusedButtonOrListIsNoTextField(Platform& os) {
+    using lumicue::platform::FocusKind;
+    const struct {
+        const wchar_t* windowClass;
+        FocusKind kind;
+    } others[] = {{L"BUTTON", FocusKind::Button}, {L"LISTBOX", FocusKind::NotText}};
+    std::string unknown;
+    for (const auto& other : others) {
+        const HWND frame = CreateWindowExW(0, L"STATIC", L"SHOWROOM other", WS_OVERLAPPEDWINDOW, 60,
+                                           60, 300, 200, nullptr, nullptr, nullptr, nullptr);
+        const HWND control =
+            CreateWindowExW(0, other.windowClass, L"送信", WS_CHILD | WS_VISIBLE | WS_TABSTOP, 10,
+                            10, 120, 60, frame, nullptr, nullptr, nullptr);
+        ShowWindow(frame, SW_SHOW);
+        os.setForegroundWindowEx(handleOf(frame));
+        SetFocus(control);
+        pumpMessages();
+        const auto answer = os.focusedElement(handleOf(frame));
+        const std::u16string name(reinterpret_cast<const char16_t*>(other.windowClass));
+        if (answer.kind == FocusKind::Unknown && lumicue::testing::runningUnderWine())
+            unknown += printable(name) + " (role " + std::to_string(accessibleRole(control)) + ") ";
+        else
+            CHECK_EQ(std::make_pair(name, static_cast<int>(answer.kind)),
+                     std::make_pair(name, static_cast<int>(other.kind)));
+        CHECK(!answer.text.has_value());
+        DestroyWindow(frame);
+        pumpMessages();
+    }
+    if (!unknown.empty())
+        throw Skip{"Wine's standard accessible objects give no role to tell by for " + unknown +
+                   "(answered unknown: the send keeps the clipboard-read rule)"};
+}
+
 void clipboardRoundTrip(Platform& os) {
     const std::u16string cases[] = {
         u"",
@@ -535,6 +630,9 @@ int main() {
         {"foreground switches between other threads' windows",
          foregroundSwitchesBetweenOtherThreadsWindows},
         {"delivers a Japanese line into the target", deliversJapaneseLineIntoTheTarget},
+        {"the focus inside the target is told by its accessibility",
+         focusOfTheTargetIsToldByItsAccessibility},
+        {"a focused button or list is no text field", aFocusedButtonOrListIsNoTextField},
         {"clipboard round trip", clipboardRoundTrip},
         {"busy clipboard stops the send before any key", busyClipboardStopsTheSendBeforeAnyKey},
         {"clipboard reads are counted", clipboardReadsAreCounted},

@@ -11,8 +11,10 @@
 
 #include "platform/platform.h"
 
+#include <mutex>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace lumicue::win32test {
 
@@ -42,11 +44,13 @@ inline void pumpMessages() {
     }
 }
 
-// Another program's window on its own thread (its own input queue), as a real target is.
+// Another program's window on its own thread (its own input queue), as a real target is. As a
+// comment box it holds one line that Enter posts and clears, as a streaming page's box does.
 class TargetApp {
 public:
-    TargetApp(std::u16string title, bool visible = true, RECT place = {40, 40, 440, 240})
-        : title_(std::move(title)), visible_(visible), place_(place) {
+    TargetApp(std::u16string title, bool visible = true, RECT place = {40, 40, 440, 240},
+              bool commentBox = false)
+        : title_(std::move(title)), visible_(visible), place_(place), commentBox_(commentBox) {
         ready_ = CreateEventW(nullptr, TRUE, FALSE, nullptr);
         thread_ = CreateThread(nullptr, 0, &TargetApp::threadMain, this, 0, nullptr);
         WaitForSingleObject(ready_, 10000);
@@ -62,6 +66,11 @@ public:
     TargetApp& operator=(const TargetApp&) = delete;
 
     HWND frame() const { return frame_; }
+    // What Enter posted from the comment box, in order.
+    std::vector<std::u16string> posted() const {
+        std::lock_guard lock(postedMutex_);
+        return posted_;
+    }
     WindowHandle handle() const { return handleOf(frame_); }
     std::u16string editText() const { return textOf(edit_); }
     // Waits (bounded) until the target has handled its input and shows the expected text.
@@ -80,6 +89,21 @@ public:
     }
 
 private:
+    static LRESULT CALLBACK boxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+        auto* self = reinterpret_cast<TargetApp*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
+        if (message == WM_KEYDOWN && wParam == VK_RETURN) {
+            {
+                std::lock_guard lock(self->postedMutex_);
+                self->posted_.push_back(textOf(hwnd));
+            }
+            SetWindowTextW(hwnd, L"");
+            return 0;
+        }
+        if (message == WM_CHAR && wParam == L'\r')
+            return 0;
+        return CallWindowProcW(self->editProc_, hwnd, message, wParam, lParam);
+    }
+
     static LRESULT CALLBACK frameProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         auto* self = reinterpret_cast<TargetApp*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
         switch (message) {
@@ -115,9 +139,16 @@ private:
         SetWindowLongPtrW(self->frame_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
         RECT client;
         GetClientRect(self->frame_, &client);
-        self->edit_ = CreateWindowExW(
-            0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL,
-            0, 0, client.right, client.bottom, self->frame_, nullptr, wc.hInstance, nullptr);
+        const DWORD style = self->commentBox_ ? WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL
+                                              : WS_CHILD | WS_VISIBLE | ES_MULTILINE |
+                                                    ES_WANTRETURN | ES_AUTOVSCROLL;
+        self->edit_ = CreateWindowExW(0, L"EDIT", L"", style, 0, 0, client.right, client.bottom,
+                                      self->frame_, nullptr, wc.hInstance, nullptr);
+        if (self->commentBox_) {
+            SetWindowLongPtrW(self->edit_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+            self->editProc_ = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+                self->edit_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TargetApp::boxProc)));
+        }
         if (self->visible_) {
             ShowWindow(self->frame_, SW_SHOW);
             UpdateWindow(self->frame_);
@@ -138,6 +169,10 @@ private:
     HANDLE thread_ = nullptr;
     HWND frame_ = nullptr;
     HWND edit_ = nullptr;
+    bool commentBox_ = false;
+    WNDPROC editProc_ = nullptr;
+    mutable std::mutex postedMutex_;
+    std::vector<std::u16string> posted_;
 };
 
 } // namespace lumicue::win32test

@@ -10,6 +10,7 @@
 
 #include "platform/win32/clipboard_owner.h"
 #include "platform/win32/key_hook.h"
+#include "platform/win32/msaa_focus.h"
 
 #include <bitset>
 #include <cstring>
@@ -223,6 +224,14 @@ public:
     }
 
     VersionInfo versionInfo() override { return win32::readVersionInfo(programPath()); }
+
+    FocusedElement focusedElement(WindowHandle window) override {
+        return win32::msaaFocusedElement(window);
+    }
+    std::optional<std::u16string> fieldText(WindowHandle window) override {
+        return win32::msaaFieldText(window);
+    }
+    bool focusField(WindowHandle window) override { return win32::msaaFocusField(window); }
 
 private:
     // Virtual keys our own events hold down now.
