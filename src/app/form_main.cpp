@@ -161,12 +161,17 @@ void TFormMain::FormCreate() {
     ui->Btn_An2->setEnabled(false);
     ShowPreparationView();
     ClearCountChar();
-    // One dialog for the whole run: the folder and the encoding chosen last stay chosen.
-    OpenTextFileDialog1 = new lumicue::OpenTextFileDialog(
-        this, QStringLiteral("Text files (*.txt)"), lumicue::kOpenEncodingNames);
-    OpenTextFileDialog1->setEncodingIndex(ChosenEncoding); // the last choice, from the settings
     UpdateGuidanceButtons(false);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
+}
+
+lumicue::OpenTextFileDialog& TFormMain::openDialog() {
+    if (!OpenTextFileDialog1) {
+        OpenTextFileDialog1 = new lumicue::OpenTextFileDialog(
+            this, QStringLiteral("Text files (*.txt)"), lumicue::kOpenEncodingNames);
+        OpenTextFileDialog1->setEncodingIndex(ChosenEncoding); // the last choice, from the settings
+    }
+    return *OpenTextFileDialog1;
 }
 
 QString TFormMain::GetApplicationNameAndVersion() {

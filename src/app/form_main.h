@@ -268,8 +268,10 @@ public:
     bool OverlayEnabled = false;
     int OverlayPort = lumicue::kDefaultOverlayPort;
     int OverlayRunPort = 0;
-    // "読込み"'s dialog, prepared once by FormCreate.
-    lumicue::OpenTextFileDialog* OpenTextFileDialog1 = nullptr;
+    // "読込み"'s dialog, made at its first use (a file dialog is a good part of the start-up
+    // otherwise) and kept for the run, so the folder and the encoding chosen last stay chosen.
+    lumicue::OpenTextFileDialog& openDialog();
+    lumicue::OpenTextFileDialog* OpenTextFileDialog1 = nullptr; // null until then
 
     // Out of the other windows' way while a dialog or a send needs the screen, and back on
     // top after: the window stays mapped and in its normal state on every window manager.

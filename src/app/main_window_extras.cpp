@@ -86,8 +86,8 @@ void TFormMain::buildExtras() {
             open->setToolTip(path);
             open->setData(path);
             connect(open, &QAction::triggered, this, [this, path] {
-                LoadScriptFile(path,
-                               OpenTextFileDialog1 ? OpenTextFileDialog1->encodingIndex() : 0);
+                LoadScriptFile(path, OpenTextFileDialog1 ? OpenTextFileDialog1->encodingIndex()
+                                                         : ChosenEncoding);
             });
         }
         if (RecentFiles.isEmpty())

@@ -68,7 +68,7 @@ bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
     if (lumicue::isSetlistFileName(path))
         return OpenSetlistFile(path, encodingIndex);
     // A drop has no choice of its own: the encoding chosen last in "読込み" stands.
-    const int chosen = encodingIndex < 0 ? OpenTextFileDialog1->encodingIndex() : encodingIndex;
+    const int chosen = encodingIndex < 0 ? openDialog().encodingIndex() : encodingIndex;
     auto result = lumicue::readFileForMemo(path, chosen);
     if (auto* error = std::get_if<lumicue::ReadError>(&result)) {
         dlg.showError(this, error->message);
@@ -104,8 +104,8 @@ bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
 
 void TFormMain::Btn_ReadClick() {
     if (!LastFolder.isEmpty())
-        OpenTextFileDialog1->setDirectory(LastFolder);
-    const auto choice = dlg.chooseTextFile(*OpenTextFileDialog1);
+        openDialog().setDirectory(LastFolder);
+    const auto choice = dlg.chooseTextFile(openDialog());
     if (!choice)
         return;
     LoadScriptFile(choice->path, choice->encodingIndex);

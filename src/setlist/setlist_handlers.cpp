@@ -58,7 +58,7 @@ void TFormMain::SetUpSetlist() {
 }
 
 bool TFormMain::OpenSetlistFile(const QString& path, int encodingIndex) {
-    const int chosen = encodingIndex < 0 ? OpenTextFileDialog1->encodingIndex() : encodingIndex;
+    const int chosen = encodingIndex < 0 ? openDialog().encodingIndex() : encodingIndex;
     auto read = lumicue::readSetlistFile(path, chosen);
     if (auto* error = std::get_if<lumicue::ReadError>(&read)) {
         dlg.showError(this, error->message);
@@ -94,7 +94,7 @@ bool TFormMain::OpenSong(int index, QString* reason) {
         return false;
     }
     lumicue::SetlistSong& song = Setlist1->songForUpdate(index);
-    const int chosen = OpenTextFileDialog1->encodingIndex();
+    const int chosen = openDialog().encodingIndex();
     // Read now: the file may have changed or gone since the list was read.
     auto read = lumicue::readSetlistSong(song, chosen);
     Setlist1->songUpdated(index);

@@ -36,5 +36,5 @@ TEST_F(DialogsInFrontTest, DialogsAreOwnedByTheMainWindowOrKeptAboveIt) {
     for (QWidget* dialog : {static_cast<QWidget*>(FormCut), static_cast<QWidget*>(FormList)})
         EXPECT_TRUE(dialog->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
             << dialog->objectName().toStdString();
-    EXPECT_EQ(main().OpenTextFileDialog1->parentWidget(), FormMain);
+    EXPECT_EQ(main().openDialog().parentWidget(), FormMain);
 }

@@ -297,9 +297,13 @@ TEST_F(MainWindowTest, JapaneseCaptionsRenderWithRealGlyphs) {
     EXPECT_GT(checkedChars, 100);
 }
 
-TEST_F(MainWindowTest, OpenDialogIsPreparedAtCreationWithTheThreeEncodingsFirstPreselected) {
-    ASSERT_NE(main().OpenTextFileDialog1, nullptr);
-    OpenTextFileDialog& dialog = *main().OpenTextFileDialog1;
+// Not made before the first paint (a file dialog is a good part of the start-up); made at its
+// first use, and the same one from then on, so the folder and encoding chosen stay chosen.
+TEST_F(MainWindowTest, OpenDialogIsMadeAtFirstUseWithTheThreeEncodingsFirstPreselected) {
+    EXPECT_EQ(main().OpenTextFileDialog1, nullptr);
+    OpenTextFileDialog& dialog = main().openDialog();
+    EXPECT_EQ(&main().openDialog(), &dialog);
+    EXPECT_EQ(dialog.parentWidget(), &main());
     EXPECT_FALSE(dialog.isVisible());
     auto* combo = dialog.findChild<QComboBox*>(QStringLiteral("EncodingCombo"));
     ASSERT_NE(combo, nullptr);

@@ -363,7 +363,7 @@ TEST_F(SettingsTest, TheShowSetUpIsRememberedInItsOwnSection) {
     EXPECT_FALSE(ui().CheckBoxPre->isChecked());
     EXPECT_EQ(ui().LEPre->text(), QStringLiteral(" ♪ "));
     EXPECT_EQ(ui().LEMax->text(), QStringLiteral("30"));
-    EXPECT_EQ(main().OpenTextFileDialog1->encodingIndex(), 2);
+    EXPECT_EQ(main().openDialog().encodingIndex(), 2);
     EXPECT_EQ(main().LastFolder, QFileInfo(song).absolutePath());
     EXPECT_EQ(main().RecentFiles, QStringList{QFileInfo(song).absoluteFilePath()});
     // The older keys are where they were, with their own values.
