@@ -21,8 +21,15 @@ bool isOverlayOriginAllowed(QByteArrayView origin, std::uint16_t port);
 struct OverlayLimits {
     // Bytes of one request's head and body together.
     std::int64_t maxRequestBytes = 16 * 1024;
-    // Open connections at once (pages, their file requests, push channels).
+    // Open connections at once (pages, their file requests, push channels). At the bound a
+    // new connection takes the place of the oldest one still waiting for its request's
+    // headers, so connections held open without a request cannot keep a new page out.
     int maxConnections = 32;
+    // Open connections from one remote address at once, under the same rule.
+    int maxConnectionsPerAddress = 24;
+    // A request's headers must be complete this long after the connection opened or the last
+    // answer went out; a connection that sends nothing in time is closed.
+    int headerDeadlineMs = 5000;
     // The user stylesheet is read into memory whole.
     std::int64_t maxStylesheetBytes = 256 * 1024;
     // A page sends nothing but pings over its push channel.

@@ -1,7 +1,7 @@
 #include "overlay/overlay_server.h"
 
-#include "show/show_state.h"
 #include "overlay/overlay_message.h"
+#include "show/show_state.h"
 
 #include <QAbstractHttpServer>
 #include <QFile>
@@ -12,8 +12,16 @@
 #include <QPointer>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QWebSocket>
+#include <algorithm>
 #include <memory>
+
+#ifndef Q_OS_WIN
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace lumicue {
 
@@ -35,37 +43,109 @@ bool hasToken(const QByteArray& headerValue, QByteArrayView token) {
     return false;
 }
 
-// Counts the open connections of both listening sockets and holds each request to its size.
+// Counts the open connections of both listening sockets, holds each request to its size and
+// its headers to a deadline.
 class ConnectionBudget : public QObject {
 public:
     explicit ConnectionBudget(const OverlayLimits& limits) : limits(limits) {}
 
     // False when the connection is turned away.
     bool admit(QTcpSocket* socket) {
-        open.removeIf([](const QPointer<QTcpSocket>& s) {
-            return s.isNull() || s->state() == QAbstractSocket::UnconnectedState;
+        open.removeIf([](const Tracked& t) {
+            return t.socket.isNull() || t.socket->state() == QAbstractSocket::UnconnectedState;
         });
-        if (open.size() >= limits.maxConnections)
+        const QHostAddress from = socket->peerAddress();
+        const auto sameAddress = [&from](const Tracked& t) { return t.from == from; };
+        if (std::count_if(open.begin(), open.end(), sameAddress) >=
+                limits.maxConnectionsPerAddress &&
+            !dropOldestWaiting(sameAddress))
             return false;
-        open.append(socket);
+        if (open.size() >= limits.maxConnections &&
+            !dropOldestWaiting([](const Tracked&) { return true; }))
+            return false;
+        auto state = std::make_shared<ConnectionState>();
+        open.append({socket, from, state});
+
+        auto* deadline = new QTimer(socket);
+        state->deadline = deadline;
+        deadline->setSingleShot(true);
+        deadline->setInterval(limits.headerDeadlineMs);
+        connect(deadline, &QTimer::timeout, socket, [socket, state] {
+            if (state->waitingForHeaders)
+                socket->abort();
+        });
+        deadline->start();
         // Connected before the HTTP server's own reader, so this sees every byte before the
         // server takes it. What arrives until the server answers is one request (or a few
         // pipelined ones); a client that sends more is cut off. After an upgrade the server
         // cuts these connections itself, and the WebSocket's own limits take over.
-        auto received = std::make_shared<qint64>(0);
         connect(socket, &QTcpSocket::readyRead, socket,
-                [socket, received, max = limits.maxRequestBytes] {
-                    *received += socket->bytesAvailable();
-                    if (*received > max)
+                [socket, state, max = limits.maxRequestBytes] {
+                    // Only what came since the server last read counts: what it left
+                    // unread was counted when it arrived.
+                    const qint64 available = socket->bytesAvailable();
+                    state->received += qMax<qint64>(0, available - state->leftUnread);
+                    state->leftUnread = available;
+                    if (state->received > max) {
                         socket->abort();
+                        return;
+                    }
                 });
-        connect(socket, &QTcpSocket::bytesWritten, socket, [received] { *received = 0; });
+        // After the server's reader (connected once the connection is handed to it): what it
+        // left in the buffer.
+        QTimer::singleShot(0, socket, [socket, state] {
+            connect(socket, &QTcpSocket::readyRead, socket,
+                    [socket, state] { state->leftUnread = socket->bytesAvailable(); });
+            state->leftUnread = socket->bytesAvailable();
+        });
+        connect(socket, &QTcpSocket::bytesWritten, socket, [state, deadline] {
+            state->received = 0;
+            state->waitingForHeaders = true;
+            deadline->start();
+        });
         return true;
     }
 
+    // The server has the whole request (a push channel's too): the deadline is met.
+    void requestArrived(QTcpSocket* socket) {
+        for (const Tracked& t : std::as_const(open)) {
+            if (t.socket == socket) {
+                t.state->waitingForHeaders = false;
+                if (t.state->deadline)
+                    t.state->deadline->stop();
+            }
+        }
+    }
+
 private:
+    struct ConnectionState {
+        qint64 received = 0;
+        qint64 leftUnread = 0;
+        bool waitingForHeaders = true;
+        QPointer<QTimer> deadline;
+    };
+    struct Tracked {
+        QPointer<QTcpSocket> socket;
+        QHostAddress from;
+        std::shared_ptr<ConnectionState> state;
+    };
+
+    // Closes the oldest connection among `which` that is still waiting for its headers.
+    template <class Which> bool dropOldestWaiting(Which which) {
+        for (qsizetype i = 0; i < open.size(); ++i) {
+            if (which(open[i]) && open[i].state->waitingForHeaders) {
+                QPointer<QTcpSocket> socket = open[i].socket;
+                open.removeAt(i);
+                if (socket)
+                    socket->abort();
+                return true;
+            }
+        }
+        return false;
+    }
+
     OverlayLimits limits;
-    QList<QPointer<QTcpSocket>> open;
+    QList<Tracked> open;
 };
 
 class LoopbackTcpServer : public QTcpServer {
@@ -106,6 +186,7 @@ public:
 
 protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+        budget.requestArrived(socket);
         const bool upgrade = hasToken(request.value("connection"), "upgrade") &&
                              hasToken(request.value("upgrade"), "websocket");
         if (upgrade)
@@ -170,17 +251,44 @@ private:
             reply(responder, QByteArray("not found\n"), "text/plain", Status::NotFound);
     }
 
-    // Read at every request, so an edit shows on the page's next load.
+    // Read at every request, so an edit shows on the page's next load. Only a regular file of
+    // its own: a link could hand any file the program may read to any local client.
     QByteArray userStylesheet() const {
-        const QFileInfo info(owner.stylesheetPath);
-        if (owner.stylesheetPath.isEmpty() || !info.isFile())
+        if (owner.stylesheetPath.isEmpty())
             return {};
-        if (info.size() > owner.limits.maxStylesheetBytes)
-            return QByteArrayLiteral("/* lumicue.css is too large and was not applied */\n");
+        const qint64 max = owner.limits.maxStylesheetBytes;
+        const QByteArray tooLarge =
+            QByteArrayLiteral("/* lumicue.css is too large and was not applied */\n");
+#ifdef Q_OS_WIN
+        const QFileInfo info(owner.stylesheetPath);
+        if (info.isSymLink() || info.isShortcut() || !info.isFile())
+            return {};
+        if (info.size() > max)
+            return tooLarge;
         QFile file(owner.stylesheetPath);
         if (!file.open(QIODevice::ReadOnly))
             return {};
-        return file.read(owner.limits.maxStylesheetBytes);
+#else
+        const int fd = ::open(QFile::encodeName(owner.stylesheetPath).constData(),
+                              O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return {};
+        struct stat status {};
+        if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1) {
+            ::close(fd);
+            return {};
+        }
+        if (status.st_size > max) {
+            ::close(fd);
+            return tooLarge;
+        }
+        QFile file;
+        if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+            ::close(fd);
+            return {};
+        }
+#endif
+        return file.read(max);
     }
 
     OverlayServer& owner;

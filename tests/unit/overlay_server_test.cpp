@@ -1,8 +1,9 @@
 // The overlay server on real loopback sockets: what it serves, what it refuses, its limits,
 // where it listens, and the push channel.
-#include "show/show_state.h"
 #include "overlay/overlay_server.h"
+#include "show/show_state.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
@@ -13,6 +14,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebSocket>
+#include <algorithm>
+#include <functional>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,6 +170,51 @@ TEST(OverlayServerStylesheet, ServesTheUsersFileOrNothing) {
     EXPECT_FALSE(reply.body.contains("xxxx"));
 }
 
+#ifndef _WIN32
+// Served to any local client: never another file through a link, whoever runs Lumicue.
+TEST(OverlayServerStylesheet, OnlyARegularFileOfItsOwn) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("lumicue.css");
+    const QString secret = dir.filePath("secret");
+    {
+        QFile f(secret);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("root:secret-hash:19000::::::\n");
+    }
+    ShowState show;
+    OverlayServer server(show, path);
+    ASSERT_TRUE(server.start(0));
+    const QByteArray host = "127.0.0.1:" + QByteArray::number(server.port());
+    struct Case {
+        const char* name;
+        std::function<bool()> make;
+        QByteArray body;
+    };
+    const Case cases[] = {
+        {"symbolic link", [&] { return QFile::link(secret, path); }, QByteArray()},
+        {"hard link",
+         [&] { return ::link(QFile::encodeName(secret), QFile::encodeName(path)) == 0; },
+         QByteArray()},
+        {"folder", [&] { return QDir(dir.path()).mkdir("lumicue.css"); }, QByteArray()},
+        {"regular file",
+         [&] {
+             QFile f(path);
+             return f.open(QIODevice::WriteOnly) && f.write("#next { display: none; }\n") > 0;
+         },
+         "#next { display: none; }\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path);
+        QDir(dir.path()).rmdir("lumicue.css");
+        ASSERT_TRUE(c.make());
+        const Reply reply = exchange(server.port(), get("/lumicue.css", host));
+        EXPECT_EQ(reply.status, 200);
+        EXPECT_EQ(reply.body, c.body);
+    }
+}
+#endif
+
 TEST(OverlayServerLimits, OversizedRequestCutOff) {
     ShowState show;
     OverlayLimits limits;
@@ -195,6 +246,53 @@ TEST(OverlayServerLimits, OversizedRequestCutOff) {
     EXPECT_EQ(exchange(server.port(), get("/", host)).status, 200);
 }
 
+struct Page {
+    explicit Page(std::uint16_t port, const QString& origin = QString()) : socket(origin) {
+        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& m) {
+            messages.append(QJsonDocument::fromJson(m.toUtf8()).object());
+        });
+        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port)));
+    }
+    bool waitForMessages(int count) {
+        return QTest::qWaitFor([&] { return messages.size() >= count; }, kWaitMs);
+    }
+    QWebSocket socket;
+    QList<QJsonObject> messages;
+};
+
+// Connections held open from given source addresses, each having sent `bytes` (perhaps
+// nothing), all connected before this returns.
+std::vector<std::unique_ptr<QTcpSocket>> holdConnections(std::uint16_t port, int count,
+                                                         const QByteArray& bytes,
+                                                         const QHostAddress& from = {}) {
+    std::vector<std::unique_ptr<QTcpSocket>> held;
+    for (int i = 0; i < count; ++i) {
+        held.push_back(std::make_unique<QTcpSocket>());
+        if (!from.isNull())
+            held.back()->bind(from);
+        held.back()->connectToHost(QHostAddress::LocalHost, port);
+    }
+    for (auto& socket : held) {
+        // Connected, or already given way to a later one.
+        (void)QTest::qWaitFor(
+            [&] {
+                return socket->state() != QAbstractSocket::ConnectingState &&
+                       socket->state() != QAbstractSocket::HostLookupState;
+            },
+            kWaitMs);
+        if (!bytes.isEmpty() && socket->state() == QAbstractSocket::ConnectedState)
+            socket->write(bytes);
+    }
+    QTest::qWait(100); // the server has taken each of them
+    return held;
+}
+
+int stillConnected(const std::vector<std::unique_ptr<QTcpSocket>>& sockets) {
+    return static_cast<int>(std::count_if(sockets.begin(), sockets.end(), [](const auto& s) {
+        return s->state() == QAbstractSocket::ConnectedState;
+    }));
+}
+
 TEST(OverlayServerLimits, ConnectionsBeyondTheBoundClosed) {
     ShowState show;
     OverlayLimits limits;
@@ -203,18 +301,127 @@ TEST(OverlayServerLimits, ConnectionsBeyondTheBoundClosed) {
     ASSERT_TRUE(server.start(0));
     const QByteArray host = "127.0.0.1:" + QByteArray::number(server.port());
 
-    std::vector<std::unique_ptr<QTcpSocket>> idle;
+    // Three pages on their push channels fill the bound: they are not dropped for a newcomer,
+    // which is accepted by the system and closed at once, unanswered.
+    std::vector<std::unique_ptr<Page>> pages;
     for (int i = 0; i < 3; ++i) {
-        idle.push_back(std::make_unique<QTcpSocket>());
-        idle.back()->connectToHost(QHostAddress::LocalHost, server.port());
+        pages.push_back(std::make_unique<Page>(server.port()));
+        ASSERT_TRUE(pages.back()->waitForMessages(1));
     }
-    QTest::qWait(100);
-    // The fourth is accepted by the system and closed at once, unanswered.
     EXPECT_EQ(exchange(server.port(), get("/", host)).status, 0);
-    idle.front()->abort();
-    idle.erase(idle.begin());
+    for (const auto& page : pages)
+        EXPECT_EQ(page->socket.state(), QAbstractSocket::ConnectedState);
+    pages.front()->socket.abort();
+    pages.erase(pages.begin());
     QTest::qWait(100);
     EXPECT_EQ(exchange(server.port(), get("/", host)).status, 200);
+}
+
+// Connections held open without a complete request (any local process can open them) give
+// way to a new page, which is served at once, and are closed by the deadline anyway.
+TEST(OverlayServerLimits, HeldConnectionsDoNotKeepANewPageOut) {
+    ShowState show;
+    show.setLines(0, "", "今の行", "", true);
+    OverlayServer server(show, QString());
+    ASSERT_TRUE(server.start(0));
+    const QByteArray host = "127.0.0.1:" + QByteArray::number(server.port());
+    struct Case {
+        const char* name;
+        QByteArray sent;
+    };
+    const Case cases[] = {
+        {"nothing sent", QByteArray()},
+        {"half a request", "GET / HTTP/1.1\r\nHost: " + host + "\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto held = holdConnections(server.port(), OverlayLimits{}.maxConnections, c.sent);
+        int served = 0;
+        for (int i = 0; i < 10; ++i)
+            served += exchange(server.port(), get("/", host)).status == 200;
+        EXPECT_EQ(served, 10);
+        Page page(server.port());
+        ASSERT_TRUE(page.waitForMessages(1));
+        EXPECT_EQ(page.messages[0].value("current").toString(), "今の行");
+    }
+}
+
+TEST(OverlayServerLimits, OneAddressCannotTakeEveryConnection) {
+    ShowState show;
+    OverlayLimits limits;
+    limits.maxConnections = 6;
+    limits.maxConnectionsPerAddress = 3;
+    OverlayServer server(show, QString(), nullptr, limits);
+    ASSERT_TRUE(server.start(0));
+    const QByteArray host = "127.0.0.1:" + QByteArray::number(server.port());
+    const QHostAddress other("127.0.0.2");
+    // Three push channels from 127.0.0.1 fill its share; 127.0.0.2 still gets in.
+    std::vector<std::unique_ptr<Page>> pages;
+    for (int i = 0; i < 3; ++i) {
+        pages.push_back(std::make_unique<Page>(server.port()));
+        ASSERT_TRUE(pages.back()->waitForMessages(1));
+    }
+    EXPECT_EQ(exchange(server.port(), get("/", host)).status, 0);
+    QTcpSocket fromOther;
+    ASSERT_TRUE(fromOther.bind(other));
+    fromOther.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return fromOther.state() == QAbstractSocket::ConnectedState; }, kWaitMs));
+    fromOther.write(get("/", host));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fromOther.bytesAvailable() > 0; }, kWaitMs));
+    EXPECT_TRUE(fromOther.readAll().startsWith("HTTP/1.1 200"));
+}
+
+TEST(OverlayServerLimits, HeadersLateAreCutOffButAnOpenPageStays) {
+    ShowState show;
+    OverlayLimits limits;
+    limits.headerDeadlineMs = 300;
+    OverlayServer server(show, QString(), nullptr, limits);
+    ASSERT_TRUE(server.start(0));
+    const QByteArray host = "127.0.0.1:" + QByteArray::number(server.port());
+    Page page(server.port());
+    ASSERT_TRUE(page.waitForMessages(1));
+    auto held = holdConnections(server.port(), 2, QByteArray());
+    auto half = holdConnections(server.port(), 2, "GET / HTTP/1.1\r\nHost: " + host + "\r\n");
+    // Answered, then left open without a next request.
+    auto idle = holdConnections(server.port(), 1, get("/", host).replace("close", "keep-alive"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return stillConnected(held) + stillConnected(half) + stillConnected(idle) == 0; },
+        kWaitMs));
+    EXPECT_TRUE(idle.front()->readAll().startsWith("HTTP/1.1 200"));
+    // The push channel is not a request waiting for its headers: it lives on.
+    QTest::qWait(2 * limits.headerDeadlineMs);
+    EXPECT_EQ(page.socket.state(), QAbstractSocket::ConnectedState);
+    show.setLines(0, "", "まだ届く", "", true);
+    ASSERT_TRUE(page.waitForMessages(2));
+    EXPECT_EQ(page.messages.back().value("current").toString(), "まだ届く");
+}
+
+TEST(OverlayServerLimits, PipelinedRequestsWithinTheBoundAreAllAnswered) {
+    ShowState show;
+    OverlayServer server(show, QString());
+    ASSERT_TRUE(server.start(0));
+    const QByteArray host = "127.0.0.1:" + QByteArray::number(server.port());
+    QByteArray requests;
+    const int count = 250;
+    for (int i = 0; i < count; ++i)
+        requests += "GET /x HTTP/1.1\r\nHost: " + host + "\r\n\r\n";
+    ASSERT_LT(requests.size(), OverlayLimits{}.maxRequestBytes);
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, server.port());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; },
+                                kWaitMs));
+    socket.write(requests);
+    QByteArray answers;
+    (void)QTest::qWaitFor(
+        [&] {
+            answers += socket.readAll();
+            return answers.count("HTTP/1.1 404") >= count ||
+                   socket.state() != QAbstractSocket::ConnectedState;
+        },
+        kWaitMs);
+    answers += socket.readAll();
+    EXPECT_EQ(answers.count("HTTP/1.1 404"), count);
 }
 
 TEST(OverlayServerBind, LoopbackOnly) {
@@ -266,19 +473,6 @@ TEST(OverlayServerStart, BusyPortIsAMessage) {
 }
 
 // A page's push channel, as a WebSocket client.
-struct Page {
-    explicit Page(std::uint16_t port, const QString& origin = QString()) : socket(origin) {
-        QObject::connect(&socket, &QWebSocket::textMessageReceived, [this](const QString& m) {
-            messages.append(QJsonDocument::fromJson(m.toUtf8()).object());
-        });
-        socket.open(QUrl(QStringLiteral("ws://127.0.0.1:%1/ws").arg(port)));
-    }
-    bool waitForMessages(int count) {
-        return QTest::qWaitFor([&] { return messages.size() >= count; }, kWaitMs);
-    }
-    QWebSocket socket;
-    QList<QJsonObject> messages;
-};
 
 TEST(OverlayServerPush, FullStateOnConnectThenEveryChange) {
     ShowState show;
