@@ -113,8 +113,8 @@ WorkSnapshot WorkKeeper::capture() const {
     work.rows = form_.cueList().rows();
     work.sendingView = ui.PageControl1->currentIndex() == 1;
     work.saveFileName = form_.SaveFileName;
+    work.saveFileStamp = form_.SaveFileStamp;
     work.lrcFileName = form_.LrcFileName;
-    work.saveEnabled = ui.BtnSave->isEnabled();
     return work;
 }
 
@@ -124,8 +124,8 @@ void WorkKeeper::apply(const WorkSnapshot& work) {
         ui.Memo1->setPlainText(work.memo);
     form_.cueList().resetRows(work.rows);
     form_.SaveFileName = work.saveFileName;
+    form_.SaveFileStamp = work.saveFileStamp;
     form_.LrcFileName = work.lrcFileName;
-    ui.BtnSave->setEnabled(work.saveEnabled);
     if (work.sendingView) {
         form_.ShowSendingView();
         form_.SelectRow(0);
@@ -153,6 +153,7 @@ bool WorkKeeper::eventFilter(QObject* watched, QEvent* event) {
 
 void WorkKeeper::changed() {
     unsaved_ = true;
+    form_.controls().BtnSave->setEnabled(capture().saveEnabled());
     // Not restarted by later changes: steady typing is written every interval all the same.
     if (!path_.isEmpty() && !timer_.isActive())
         timer_.start();
@@ -299,8 +300,8 @@ void WorkKeeper::discardRestored() {
         ui.Memo1->clear();
         form_.cueList().clear();
         form_.SaveFileName.clear();
+        form_.SaveFileStamp = {};
         form_.LrcFileName.clear();
-        ui.BtnSave->setEnabled(false);
         form_.ShowPreparationView();
     }
     recovered_.reset();

@@ -9,6 +9,7 @@
 #include "cues/form_cut.h"
 #include "cues/form_save.h"
 #include "cues/lrc_file.h"
+#include "cues/save_policy.h"
 #include "cues/script_format.h"
 #include "cues/script_save.h"
 #include "ui_form_main.h"
@@ -31,11 +32,8 @@ int lineLimitOf(const Ui::TFormMain& ui) {
 } // namespace
 
 void TFormMain::BtnSaveClick() {
-    // An empty list would overwrite the script with nothing: in the preparation view the list
-    // is always empty, and the file is still the only copy of the script.
-    if (lumicue::rowCountWithoutTrailingEmpty(cueModel.rows()) == 0) {
-        dlg.showError(this, QStringLiteral("保存する行がありません。ファイルは変更していません。\n"
-                                           "「準備完了」で取り込んでから保存してください。"));
+    if (const auto nothing = lumicue::nothingToSave(cueModel.rows())) {
+        dlg.showError(this, *nothing);
         return;
     }
     const QString nameBefore = SaveFileName;
@@ -53,59 +51,34 @@ void TFormMain::BtnSaveClick() {
             break;
         SaveFileName = FormSave->LE_Name->text();
     }
-    // Another program (an editor, a second copy of the script) wrote the file since we read
-    // or saved it: the one question that stays.
-    const lumicue::FileStamp onDisk = lumicue::stampOf(SaveFileName);
-    if (SaveFileName == nameBefore && SaveFileStamp.exists && onDisk.exists &&
-        !(onDisk == SaveFileStamp) &&
-        !dlg.askYesNo(this, QStringLiteral("%1\nは読み込んだ後に変更されています。"
-                                           "上書きしますか？")
-                                .arg(SaveFileName))) {
+    if (lumicue::changedOnDisk(SaveFileName, nameBefore, SaveFileStamp,
+                               lumicue::stampOf(SaveFileName)) &&
+        !dlg.askYesNo(this, lumicue::changedOnDiskQuestion(SaveFileName))) {
         return;
     }
     lumicue::removeTrailingEmptyRows(cueModel);
-    // A ".lrc" name gets LRC, which holds only the timed rows that are sent.
-    int leftOut = 0;
-    std::optional<QString> error;
-    if (lumicue::isLrcFileName(SaveFileName)) {
-        const auto written = lumicue::writeLrcFile(SaveFileName, cueModel.rows());
-        error = written.error;
-        leftOut = written.leftOut;
-    } else {
-        error = lumicue::writeScriptFile(SaveFileName, cueModel.rows());
-    }
-    if (error) {
+    const lumicue::SaveOutcome outcome = lumicue::saveRows(SaveFileName, cueModel.rows());
+    if (outcome.error) {
         // Keeping a name that failed (empty, or in a missing folder) would send every later
         // save straight into the same failure without asking for a name again.
         SaveFileName = nameBefore;
-        dlg.showError(this, *error);
+        dlg.showError(this, *outcome.error);
         return;
     }
-    SaveFileStamp = lumicue::stampOf(SaveFileName);
+    SaveFileStamp = outcome.stamp;
     LastFolder = QFileInfo(SaveFileName).absolutePath();
     rememberRecentFile(QFileInfo(SaveFileName).absoluteFilePath());
     Work->markSaved();
-    QString done = QStringLiteral("保存しました。\n") + SaveFileName;
-    if (leftOut > 0)
-        done += u'\n' + lumicue::lrcLeftOutMessage(leftOut);
-    dlg.showInformation(this, done);
+    dlg.showInformation(this, outcome.doneMessage);
 }
 
 bool TFormMain::askFirstSaveName() {
-    // The script came from an LRC file: offer a text file beside it instead.
-    QString suggestion = LrcFileName;
-    if (lumicue::isLrcFileName(suggestion))
-        suggestion.chop(4);
-    if (!suggestion.isEmpty())
-        suggestion += QStringLiteral(".txt");
-    else if (!LastFolder.isEmpty())
-        suggestion = LastFolder + u'/'; // the name is the user's to give
     auto* label = FormSave->findChild<QLabel*>(QStringLiteral("Label1"));
     const QString labelText = label ? label->text() : QString();
     if (label)
         label->setText(QStringLiteral("保存するファイル名を入れてください。"));
     FormSave->LE_Org->setText(LrcFileName);
-    FormSave->LE_Name->setText(suggestion);
+    FormSave->LE_Name->setText(lumicue::firstSaveSuggestion(LrcFileName, LastFolder));
     hide();
     const int result = dlg.runModal(*FormSave);
     show();

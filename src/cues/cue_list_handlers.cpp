@@ -81,7 +81,6 @@ bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
     cueModel.clear();
     ShowPreparationView();
     ui->Memo1->setPlainText(read.text);
-    ui->BtnSave->setEnabled(true);
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     // Saving the converted text over the LRC file would lose its tags: no save target yet.
     SaveFileName = read.lrc ? QString() : fullPath;

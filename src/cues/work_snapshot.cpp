@@ -16,10 +16,14 @@ bool sameRow(const CueRow& a, const CueRow& b) {
 
 } // namespace
 
+bool WorkSnapshot::saveEnabled() const {
+    return !memo.trimmed().isEmpty() || !rows.empty();
+}
+
 bool WorkSnapshot::operator==(const WorkSnapshot& other) const {
     return memo == other.memo && sendingView == other.sendingView &&
-           saveFileName == other.saveFileName && lrcFileName == other.lrcFileName &&
-           saveEnabled == other.saveEnabled &&
+           saveFileName == other.saveFileName && saveFileStamp == other.saveFileStamp &&
+           lrcFileName == other.lrcFileName &&
            std::equal(rows.begin(), rows.end(), other.rows.begin(), other.rows.end(), sameRow);
 }
 
@@ -47,7 +51,11 @@ QJsonObject workSnapshotToObject(const WorkSnapshot& work) {
         {QStringLiteral("sendingView"), work.sendingView},
         {QStringLiteral("saveFileName"), work.saveFileName},
         {QStringLiteral("lrcFileName"), work.lrcFileName},
-        {QStringLiteral("saveEnabled"), work.saveEnabled},
+        {QStringLiteral("saveFileStamp"),
+         QJsonObject{
+             {QStringLiteral("exists"), work.saveFileStamp.exists},
+             {QStringLiteral("size"), QString::number(work.saveFileStamp.size)},
+             {QStringLiteral("modifiedMs"), QString::number(work.saveFileStamp.modifiedMs)}}},
     };
 }
 
@@ -59,7 +67,11 @@ std::optional<WorkSnapshot> workSnapshotFromObject(const QJsonObject& root) {
     work.sendingView = root.value(QStringLiteral("sendingView")).toBool();
     work.saveFileName = root.value(QStringLiteral("saveFileName")).toString();
     work.lrcFileName = root.value(QStringLiteral("lrcFileName")).toString();
-    work.saveEnabled = root.value(QStringLiteral("saveEnabled")).toBool();
+    const QJsonObject stamp = root.value(QStringLiteral("saveFileStamp")).toObject();
+    work.saveFileStamp.exists = stamp.value(QStringLiteral("exists")).toBool();
+    work.saveFileStamp.size = stamp.value(QStringLiteral("size")).toString().toLongLong();
+    work.saveFileStamp.modifiedMs =
+        stamp.value(QStringLiteral("modifiedMs")).toString().toLongLong();
     for (const QJsonValue& value : root.value(QStringLiteral("rows")).toArray()) {
         const QJsonArray f = value.toArray();
         if (f.size() != 7)

@@ -3,6 +3,7 @@
 // Undo steps and the autosave file both hold one.
 
 #include "cues/cue_row.h"
+#include "cues/file_stamp.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -17,11 +18,16 @@ struct WorkSnapshot {
     std::vector<CueRow> rows;
     bool sendingView = false;
     QString saveFileName;
+    // The save file as it was on disk when read or saved: undo brings back the name with it.
+    FileStamp saveFileStamp;
     QString lrcFileName;
-    bool saveEnabled = false;
 
     // Something that would be lost if it were dropped.
     bool holdsWork() const { return !memo.isEmpty() || !rows.empty(); }
+    // 保存 is offered for any script, read or typed: a first save asks for a name.
+    bool saveEnabled() const;
+    // The page shown: 0 preparation (the memo), 1 sending (the list).
+    int page() const { return sendingView ? 1 : 0; }
     bool operator==(const WorkSnapshot& other) const;
 };
 

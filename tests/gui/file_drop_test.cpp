@@ -121,7 +121,9 @@ TEST_F(FileDropTest, TextFromAnotherProgramDropsIntoTheControlAsText) {
             c.widget == QByteArrayView("Memo1") ? ui().Memo1->toPlainText() : ui().LEPre->text();
         EXPECT_EQ(got, QString::fromUtf8(c.want));
         EXPECT_TRUE(main().SaveFileName.isEmpty());
-        EXPECT_FALSE(ui().BtnSave->isEnabled());
+        // No file to save over; a script dropped into the memo can still be saved (the first
+        // save asks for a name), a prefix alone is no script.
+        EXPECT_EQ(ui().BtnSave->isEnabled(), c.widget == QByteArrayView("Memo1"));
     }
 }
 

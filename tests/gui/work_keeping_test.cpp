@@ -3,6 +3,7 @@
 
 #include "app/work_keeper.h"
 #include "cues/autosave_file.h"
+#include "cues/file_stamp.h"
 #include "support/full_disk.h"
 #include "support/gui_fixture.h"
 
@@ -474,4 +475,71 @@ TEST_F(WorkKeepingTest, SaveOntoAFullDiskIsReportedAndKeepsTheFileAndTheAutosave
     EXPECT_TRUE(main().work().unsaved());
     EXPECT_TRUE(
         readAutosave(autosave).content.work->memo.contains(QStringLiteral("typed after the read")));
+}
+
+// 元に戻す brings back the save file's stamp with its name: the file read before is not taken
+// for one changed by another program.
+TEST_F(WorkKeepingTest, UndoBringsBackTheStampWithTheName) {
+    songA = dir.filePath("songA.txt");
+    writeFile(songA, "[00:01.00]A one\n");
+    const QString songB = dir.filePath("songB.txt");
+    writeFile(songB, "[00:01.00]B one, a longer line than A\n");
+    struct Case {
+        const char* name;
+        std::function<void(const QString&)> open;
+    };
+    const Case cases[] = {
+        {"読込み",
+         [this](const QString& file) {
+             dialogs.nextOpenFile = OpenFileChoice{file, 1};
+             ui().Btn_Read->click();
+         }},
+        {"ドロップ", [this](const QString& file) { main().ReceiveDropFiles({file}); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DestroyForms();
+        CreateForms(platform, dialogs);
+        c.open(songA);
+        ui().Btn_CopyStart->click();
+        c.open(songB);
+        ASSERT_EQ(main().SaveFileName, songB);
+        main().work().undoStack().undo();
+        ASSERT_EQ(main().SaveFileName, songA);
+        EXPECT_EQ(main().SaveFileStamp, stampOf(songA));
+        dialogs.questions.clear();
+        dialogs.errors.clear();
+        dialogs.informations.clear();
+        dialogs.onModal = [](QDialog&) { return QDialog::Accepted; }; // same name: overwrite
+        ui().BtnSave->click();
+        EXPECT_TRUE(dialogs.questions.isEmpty()) << dialogs.questions.join('\n').toStdString();
+        EXPECT_TRUE(dialogs.errors.isEmpty());
+        ASSERT_EQ(dialogs.informations.size(), 1);
+        EXPECT_TRUE(readFile(songA).contains(QByteArray("A\0 \0o\0n\0e\0", 10)));
+        writeFile(songA, "[00:01.00]A one\n");
+    }
+}
+
+// A script typed or pasted into the memo can be saved: 保存 is offered, the first save asks
+// for a name in the last folder, and the file holds the script.
+TEST_F(WorkKeepingTest, ATypedScriptCanBeSavedUnderANewName) {
+    main().LastFolder = dir.path();
+    EXPECT_FALSE(ui().BtnSave->isEnabled());
+    ui().Memo1->setPlainText(QStringLiteral("[00:01]typed one\n[00:02]typed two\n"));
+    EXPECT_TRUE(ui().BtnSave->isEnabled());
+    EXPECT_TRUE(ui().BtnSave->toolTip().contains(QStringLiteral("ファイル名を尋ねます")));
+    ui().Btn_CopyStart->click();
+    const QString typed = dir.filePath("typed.txt");
+    QString offered;
+    dialogs.onModal = [&](QDialog&) {
+        offered = FormSave->LE_Name->text();
+        FormSave->LE_Name->setText(typed);
+        return QDialog::Accepted;
+    };
+    ui().BtnSave->click();
+    EXPECT_EQ(offered, dir.path() + u'/');
+    ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
+    EXPECT_TRUE(readFile(typed).contains(QByteArray("t\0y\0p\0e\0d\0 \0t\0w\0o\0", 18)));
+    EXPECT_EQ(main().SaveFileName, typed);
+    EXPECT_EQ(main().SaveFileStamp, stampOf(typed));
 }

@@ -1,0 +1,138 @@
+// What 保存 does with the document, without windows: the checks before a write, the name
+// offered for a first save, the write by the name's kind, and the document's derived state.
+#include "cues/autosave_file.h"
+#include "cues/save_policy.h"
+#include "cues/script_save.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace lumicue;
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
+namespace {
+
+CueRow timed(const QString& time, const QString& text) {
+    CueRow r;
+    r.time = time;
+    r.text = text;
+    return r;
+}
+
+} // namespace
+
+TEST(SavePolicy, ChangedOnDiskOnlyForTheSameNameWithBothStampsKnownAndDifferent) {
+    const FileStamp known{true, 10, 1000};
+    struct Case {
+        const char* name;
+        QString target;
+        FileStamp known, onDisk;
+        bool changed;
+    };
+    const Case cases[] = {
+        {"unchanged", "a.txt", known, known, false},
+        {"written by another program", "a.txt", known, {true, 12, 2000}, true},
+        {"same size, newer time", "a.txt", known, {true, 10, 1001}, true},
+        {"a new name", "b.txt", known, {true, 12, 2000}, false},
+        {"never read (typed script)", "a.txt", {}, {true, 12, 2000}, false},
+        {"gone from disk", "a.txt", known, {}, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(changedOnDisk(c.target, "a.txt", c.known, c.onDisk), c.changed) << c.name;
+    EXPECT_TRUE(changedOnDiskQuestion("/s/a.txt").startsWith("/s/a.txt\n"));
+}
+
+TEST(SavePolicy, FirstSaveOffersATextFileBesideTheLrcElseTheLastFolder) {
+    struct Case {
+        QString lrc, lastFolder, offered;
+    };
+    const Case cases[] = {
+        {"/m/song.lrc", "/last", "/m/song.txt"},
+        {"/m/SONG.LRC", "", "/m/SONG.txt"},
+        {"", "/last", "/last/"},
+        {"", "", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(firstSaveSuggestion(c.lrc, c.lastFolder), c.offered) << c.lrc.toStdString();
+}
+
+TEST(SavePolicy, NothingToSaveWhenNoRowHoldsText) {
+    EXPECT_TRUE(nothingToSave({}).has_value());
+    EXPECT_TRUE(nothingToSave({CueRow{}, CueRow{}}).has_value());
+    EXPECT_FALSE(nothingToSave({timed("", "a"), CueRow{}}).has_value());
+}
+
+TEST(SavePolicy, SavesByTheNamesKindAndStampsWhatItWrote) {
+    QTemporaryDir dir;
+    const std::vector<CueRow> rows = {timed("00:01.00", "one"), timed("", "untimed")};
+    struct Case {
+        const char* file;
+        QByteArray starts;
+        bool leftOutNamed;
+    };
+    const Case cases[] = {
+        {"song.txt", QByteArray("\xFF\xFE[\0", 4), false},
+        {"song.lrc", "[00:01.00]one", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = dir.filePath(c.file);
+        const SaveOutcome outcome = saveRows(path, rows);
+        ASSERT_EQ(outcome.error, std::nullopt);
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_TRUE(f.readAll().startsWith(c.starts));
+        EXPECT_EQ(outcome.stamp, stampOf(path));
+        EXPECT_TRUE(outcome.stamp.exists);
+        EXPECT_TRUE(outcome.doneMessage.startsWith(QStringLiteral("保存しました。\n") + path));
+        EXPECT_EQ(outcome.doneMessage.contains(QStringLiteral("LRC")), c.leftOutNamed)
+            << outcome.doneMessage.toStdString();
+    }
+    const SaveOutcome failed = saveRows(dir.filePath("missing/song.txt"), rows);
+    EXPECT_TRUE(failed.error.has_value());
+    EXPECT_FALSE(failed.stamp.exists);
+    EXPECT_TRUE(failed.doneMessage.isEmpty());
+}
+
+TEST(DocumentState, SaveEnabledAndPageComeFromTheDocument) {
+    struct Case {
+        const char* name;
+        QString memo;
+        std::vector<CueRow> rows;
+        bool sendingView;
+        bool saveEnabled;
+        int page;
+    };
+    const Case cases[] = {
+        {"empty", "", {}, false, false, 0},
+        {"blank memo", " \n\t", {}, false, false, 0},
+        {"typed script", "[00:01]typed", {}, false, true, 0},
+        {"list", "", {timed("00:01.00", "a")}, true, true, 1},
+    };
+    for (const Case& c : cases) {
+        WorkSnapshot doc;
+        doc.memo = c.memo;
+        doc.rows = c.rows;
+        doc.sendingView = c.sendingView;
+        EXPECT_EQ(doc.saveEnabled(), c.saveEnabled) << c.name;
+        EXPECT_EQ(doc.page(), c.page) << c.name;
+    }
+}
+
+TEST(DocumentState, TheSaveFilesStampIsPartOfTheDocumentAndOfTheAutosave) {
+    WorkSnapshot a;
+    a.memo = "m";
+    a.saveFileName = "/s/a.txt";
+    a.saveFileStamp = {true, 1234567890123, 1700000000123};
+    WorkSnapshot b = a;
+    b.saveFileStamp.modifiedMs += 1;
+    EXPECT_FALSE(a == b);
+    const auto back = workSnapshotFromJson(workSnapshotToJson(a));
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(back->saveFileStamp, a.saveFileStamp);
+    EXPECT_TRUE(*back == a);
+}
