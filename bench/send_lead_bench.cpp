@@ -7,6 +7,8 @@
 // this pass measures (the median). lead:1 plays again with the lead set to that measured send
 // time: the error is then what the lead cannot take away (timer wake-ups, X round trips, the
 // target's own event loop). LUMICUE_SEND_LEAD_MS sets the lead of lead:1 instead.
+// BM_EnterAgainstDueAuto plays with 「自動」 ticked and no number, TAB off and on: the lead is the
+// sender's own measure of its sends into the target.
 // LUMICUE_LEAD_ROWS sets the number of rows (default 16, 1.5 s apart, after a warm-up row).
 // delivered counts the comments the target received (rows + 1 when all went out), merged
 // those that hold more than one line. LUMICUE_LEAD_DEBUG=1 prints what the target received.
@@ -132,12 +134,19 @@ double percentile(std::vector<std::int64_t> values, double p) {
 }
 
 // One show: "開始" on row 0, then rows 1..n each kGapMs apart. Returns Enter minus due per row.
-std::vector<std::int64_t> playShow(int rows, int leadMs, int& delivered) {
+// autoTab: play with 「自動」 and TAB as given instead of the number.
+std::vector<std::int64_t> playShow(int rows, int leadMs, int& delivered,
+                                   std::optional<bool> autoTab = std::nullopt) {
     lumicue::AppDialogs dialogs;
     CreateForms(*session->platform, dialogs);
     TFormMain& form = *FormMain;
     form.findChild<QCheckBox*>(QStringLiteral("CheckBoxPre"))->setChecked(false);
     form.findChild<QSpinBox*>(QStringLiteral("SpinLead"))->setValue(leadMs);
+    form.findChild<QCheckBox*>(QStringLiteral("CheckBoxLeadAuto"))->setChecked(autoTab.has_value());
+    if (autoTab) {
+        form.findChild<QCheckBox*>(QStringLiteral("CheckBoxTAB"))->setChecked(*autoTab);
+        form.findChild<QCheckBox*>(QStringLiteral("CheckBoxEnter"))->setChecked(true);
+    }
     form.sender().setTarget(session->target, session->platform->windowIdentity(session->target));
     form.sender().setOutputOn(true);
     std::vector<CueRow> list(static_cast<std::size_t>(rows) + 1);
@@ -164,11 +173,14 @@ std::vector<std::int64_t> playShow(int rows, int leadMs, int& delivered) {
     QTimer::singleShot(static_cast<int>(dueOf(rows) + 3 * kGapMs) + 5'000, &loop,
                        &QEventLoop::quit);
     loop.exec();
-    // The target stamps the last Enter a moment after the sender is done with it.
+    // The target stamps the last Enter a moment after the sender is done with it; the sender
+    // lets go of Enter after the target took it (a show ended with Enter down would make the
+    // server repeat it into the next one).
     e2e::XSession::waitFor(
         [&] {
             QCoreApplication::processEvents();
-            return enterMoments(session->record).size() > static_cast<std::size_t>(rows);
+            return enterMoments(session->record).size() > static_cast<std::size_t>(rows) &&
+                   !form.sender().busy();
         },
         std::chrono::seconds(2));
     if (form.clock().counting())
@@ -235,6 +247,23 @@ void BM_EnterAgainstDue(benchmark::State& state) {
 }
 BENCHMARK(BM_EnterAgainstDue)
     ->ArgName("lead")
+    ->Arg(0)
+    ->Arg(1)
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+void BM_EnterAgainstDueAuto(benchmark::State& state) {
+    const int rows = std::max(envInt("LUMICUE_LEAD_ROWS", 16), 2);
+    const bool tab = state.range(0) != 0;
+    for (auto _ : state) {
+        int delivered = 0;
+        const std::vector<std::int64_t> errors = playShow(rows, 0, delivered, tab);
+        report(state, errors, rows, delivered, -1);
+        state.counters["tab"] = tab;
+    }
+}
+BENCHMARK(BM_EnterAgainstDueAuto)
+    ->ArgName("tab")
     ->Arg(0)
     ->Arg(1)
     ->Iterations(1)

@@ -102,6 +102,8 @@ void TFormMain::connectHandlers() {
         connect(button, &QAbstractButton::clicked, this, handler);
     };
     click(ui->Btn_Start, &TFormMain::Btn_StartClick);
+    // The number is of no use while the lead is measured.
+    connect(ui->CheckBoxLeadAuto, &QCheckBox::toggled, ui->SpinLead, &QWidget::setDisabled);
     click(ui->CheckBoxOverlay, &TFormMain::CheckBoxOverlayClick);
     click(ui->Btn_Edit, &TFormMain::Btn_EditClick);
     click(ui->BtnSave, &TFormMain::BtnSaveClick);

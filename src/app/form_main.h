@@ -202,6 +202,8 @@ public:
     void ShowTempo();
     // While playback runs, arms the due timer for the moment the row at CueIndex comes due.
     void ArmDueTick();
+    // How early a clock line starts its send: 先行送信's number, or the measured send with 自動.
+    int SendLeadMs();
     // Keeps CueIndex on the same row while the cue list is edited during playback.
     void FollowListEdits();
     // The clock stops as a click on the clock panel stops it, whatever state it is in.

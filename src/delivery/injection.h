@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace lumicue {
 
@@ -139,6 +140,17 @@ public:
     bool pasted() const { return pasted_; }
     // A key of this send has gone down.
     bool keysSent() const { return keysSent_; }
+    // From the first step to the moment the last key of the send went down (Enter, else TAB,
+    // else V); nothing before that key.
+    std::optional<int> lastKeyAfterMs() const {
+        if (!startedAt_ || !lastKeyAt_)
+            return std::nullopt;
+        return static_cast<int>(*lastKeyAt_ - *startedAt_);
+    }
+    // Lets go of the keys this send holds down now (the program is ending mid-send).
+    void releaseHeldKeys();
+    bool tabSent() const { return tabSent_; }
+    bool enterSent() const { return enterSent_; }
     // What the send waits for now, in the performer's words; empty when it is not held up.
     QString waitingFor() const;
     platform::WindowHandle target() const { return target_; }
@@ -191,6 +203,11 @@ private:
     InjectionResult result_;
     bool pasted_ = false;
     bool keysSent_ = false;
+    std::vector<std::uint8_t> held_; // our keys down now, in press order
+    bool tabSent_ = false;
+    bool enterSent_ = false;
+    std::optional<std::int64_t> startedAt_;
+    std::optional<std::int64_t> lastKeyAt_;
     // The moment a check point first found the target not ready; cleared when a key went down.
     std::optional<std::int64_t> notReadySince_;
     // Why it was not ready then: the user's keys (true) or the front.

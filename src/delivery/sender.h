@@ -11,6 +11,7 @@
 // that box until the performer switches output on again.
 
 #include "delivery/injection.h"
+#include "delivery/send_lead.h"
 #include "show/show_state.h"
 #include "platform/platform.h"
 
@@ -41,6 +42,7 @@ struct SendJob {
 class Sender {
 public:
     Sender(platform::Platform& platform, ShowState& show);
+    ~Sender();
     Sender(const Sender&) = delete;
     Sender& operator=(const Sender&) = delete;
 
@@ -66,6 +68,12 @@ public:
     void acknowledgeMissedLines() { show_.acknowledgeMissed(); }
     // The clock was stopped by the performer: its lines that have not pressed a key are dropped.
     void dropClockLines();
+
+    // How long a clock line takes from its start to its last key into the target, from the
+    // recent delivered ones ("自動" of 先行送信).
+    int sendLeadEstimateMs(bool tab, bool enter) const {
+        return lead_.estimateMs(target_, tab, enter);
+    }
 
     // ---- sends ------------------------------------------------------------------------------
     // Shared by every send: the TAB and Enter boxes, the foreground switch, closing popups.
@@ -118,6 +126,7 @@ private:
     // When the last send's paste went out, while the target has not read it yet.
     std::optional<std::int64_t> pasteUnreadSince_;
     bool manual_ = false;
+    SendLeadMeter lead_;
     QTimer timer_;
 };
 

@@ -37,7 +37,7 @@ void setFontColor(ClickablePanel* panel, const QColor& color) {
 void TFormMain::Timer1Timer() {
     // The panel's requests count only while it stands in for this window.
     const lumicue::TickStep step =
-        PlayClock.tick(cueModel.rows(), ui->SpinLead->value(), DisplayMode);
+        PlayClock.tick(cueModel.rows(), SendLeadMs(), DisplayMode);
 
     if (step.outcome == TickOutcome::StopRequested) {
         // The performer stopped the clock: its lines that have not pressed a key stay unsent.
@@ -93,7 +93,14 @@ void TFormMain::Timer1Timer() {
 }
 
 void TFormMain::ArmDueTick() {
-    PlayClock.armDue(cueModel.rows(), ui->SpinLead->value());
+    PlayClock.armDue(cueModel.rows(), SendLeadMs());
+}
+
+int TFormMain::SendLeadMs() {
+    if (!ui->CheckBoxLeadAuto->isChecked())
+        return ui->SpinLead->value();
+    return Sender1->sendLeadEstimateMs(ui->CheckBoxTAB->isChecked(),
+                                       ui->CheckBoxEnter->isChecked());
 }
 
 void TFormMain::FollowListEdits() {

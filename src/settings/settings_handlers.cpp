@@ -21,6 +21,7 @@ const QString kSettingsExtension = QStringLiteral(".INI");
 // How many ms before its time a clock line starts its send ("先行送信").
 const QString kPlayback = QStringLiteral("Playback");
 const QString kSendLead = QStringLiteral("SendLeadMs");
+const QString kSendLeadAuto = QStringLiteral("SendLeadAuto");
 constexpr int kDefaultHeight = 620;
 
 } // namespace
@@ -59,6 +60,7 @@ void TFormMain::LoadSettings() {
     DisplayWidth = ini.readInteger(QStringLiteral("Display"), QStringLiteral("Width"), 0);
     // Out of range values are clamped by the box.
     ui->SpinLead->setValue(ini.readInteger(kPlayback, kSendLead, 0));
+    ui->CheckBoxLeadAuto->setChecked(ini.readInteger(kPlayback, kSendLeadAuto, 0) != 0);
     // The show's set-up; what is missing keeps the controls' start state.
     const lumicue::ShowSetup setup = lumicue::readShowSetup(ini);
     if (setup.tab)
@@ -127,6 +129,7 @@ void TFormMain::FormClose() {
         ini.writeInteger(QStringLiteral("Display"), QStringLiteral("Left"), DisplayLeft);
         ini.writeInteger(QStringLiteral("Display"), QStringLiteral("Width"), DisplayWidth);
         ini.writeInteger(kPlayback, kSendLead, ui->SpinLead->value());
+        ini.writeInteger(kPlayback, kSendLeadAuto, ui->CheckBoxLeadAuto->isChecked() ? 1 : 0);
         lumicue::ShowSetup setup;
         setup.tab = ui->CheckBoxTAB->isChecked();
         setup.enter = ui->CheckBoxEnter->isChecked();

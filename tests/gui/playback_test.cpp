@@ -3,6 +3,7 @@
 
 #include "app/clickable_panel.h"
 #include "cues/form_cut.h"
+#include "delivery/send_lead.h"
 #include "display/form_display.h"
 #include "cues/time_text.h"
 #include "support/gui_fixture.h"
@@ -641,6 +642,49 @@ TEST_F(PlaybackTest, LeadLandsTheEnterOnTheRowsTime) {
         } else {
             EXPECT_EQ(late, 0);
         }
+    }
+}
+
+// 「自動」: with no number typed, the sender's own measure of its sends into this target (here a
+// page that reads each paste 300 ms after the key, slower than the waits alone) starts clock
+// lines that much early, so their Enter goes down on the row's time, TAB on and off.
+TEST_F(PlaybackTest, AutomaticLeadLandsTheEnterOnTheRowsTimeFromMeasuredSends) {
+    std::optional<std::int64_t> pasteAt;
+    sends.afterStep = [&] {
+        const std::int64_t now = platform.monotonicMs();
+        if (main().sender().phase() == InjectionPhase::VUp && !pasteAt) {
+            pasteAt = now;
+            platform.clipboardRead = false;
+        } else if (pasteAt && now - *pasteAt >= 300) {
+            platform.clipboardRead = true;
+            pasteAt.reset();
+        }
+    };
+    ui().SpinLead->setValue(0);
+    ui().CheckBoxLeadAuto->setChecked(true);
+    EXPECT_FALSE(ui().SpinLead->isEnabled());
+    for (const bool tab : {false, true}) {
+        SCOPED_TRACE(tab ? "TAB on" : "TAB off");
+        platform.clearCalls();
+        main().clock().stop();
+        ui().CheckBoxTAB->setChecked(tab);
+        ui().CheckBoxEnter->setChecked(true);
+        chooseTarget();
+        setRows({row("00:01.00", "a"), row("00:05.00", "b"), row("00:09.00", "c"),
+                 row("00:13.00", "d")});
+        startOn(0);
+        tick(); // "a" is due at once: the first measure
+        sends.settle();
+        EXPECT_GT(main().SendLeadMs(),
+                  SendLeadMeter::plannedMs(kSendTextTimeWaits, tab, true) + 100)
+            << "the page's slowness is not measured";
+        for (const std::int64_t dueMs : {5'000, 9'000, 13'000}) {
+            SCOPED_TRACE(dueMs);
+            tickWhenDue();
+            sends.settle();
+            EXPECT_EQ(lastEnterDown() - (main().clock().state().startTime + dueMs), 0);
+        }
+        EXPECT_EQ(ui().SpinLead->value(), 0);
     }
 }
 

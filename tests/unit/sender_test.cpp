@@ -2,6 +2,7 @@
 #include "platform/fake/fake_platform.h"
 
 #include <gtest/gtest.h>
+#include <map>
 
 using namespace lumicue;
 using platform::FakePlatform;
@@ -275,6 +276,47 @@ TEST_F(SenderTest, DeliveryStateBelongsToTheSender) {
     EXPECT_EQ(sender.missedLines(), 2) << "a miss stays until acknowledged";
     sender.acknowledgeMissedLines();
     EXPECT_EQ(sender.missedLines(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// The program ends in the middle of a send: whatever key it holds comes up with it, at every
+// step a key is down (a key left down would repeat into whatever window has the front).
+TEST(SenderEndTest, KeysHeldByASendCutShortComeUp) {
+    for (int steps = 1; steps <= 8; ++steps) {
+        SCOPED_TRACE(steps);
+        FakePlatform fake;
+        fake.addWindow(kTarget, u"SHOWROOM");
+        {
+            ShowState show;
+            Sender sender(fake, show);
+            sender.setManualStepping(true);
+            InjectionHooks hooks;
+            hooks.tabChecked = [] { return true; };
+            hooks.enterChecked = [] { return true; };
+            sender.setHooks(hooks);
+            sender.setTarget(kTarget);
+            SendJob j;
+            j.text = QStringLiteral("line");
+            j.target = kTarget;
+            j.waits = kSendTextTimeWaits;
+            j.fromClock = true;
+            sender.enqueue(std::move(j));
+            for (int i = 0; i < steps; ++i) {
+                const auto at = sender.nextStepAt();
+                ASSERT_TRUE(at);
+                fake.advance(*at - fake.monotonicMs());
+                sender.runNextStep();
+            }
+        }
+        std::map<int, int> down;
+        for (const auto& call : fake.callsOfKind("key"))
+            down[call.virtualKey] += call.release ? -1 : 1;
+        for (const auto& [key, count] : down)
+            EXPECT_EQ(count, 0) << "key " << key;
+    }
 }
 
 } // namespace
