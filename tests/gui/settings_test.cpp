@@ -126,7 +126,7 @@ TEST_F(SettingsTest, FirstCloseCreatesTheUsersOwnFile) {
               QByteArray("[Form]\r\nTop=0\r\nLeft=0\r\nHeight=620\r\n"
                          "Width=620\r\n\r\n[COPY]\r\nNEXT=0\r\n\r\n"
                          "[Display]\r\nTop=0\r\nLeft=0\r\nWidth=0\r\n\r\n"
-                         "[Playback]\r\nSendLeadMs=0\r\n"));
+                         "[Playback]\r\nSendLeadMs=0\r\nSendLeadAuto=0\r\n"));
     EXPECT_FALSE(QFile::exists(dir.filePath("lumicue.INI")));
     // Only the finished file, no temporary one left behind.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"lumicue_tester.INI"});
@@ -140,7 +140,7 @@ TEST_F(SettingsTest, CloseWritesTheUsersFileAndLeavesTheSharedOne) {
               QByteArray("[Form]\r\nTop=32\r\nLeft=48\r\nHeight=500\r\n"
                          "Width=700\r\n\r\n[COPY]\r\nNEXT=1\r\n\r\n"
                          "[Display]\r\nTop=11\r\nLeft=22\r\nWidth=640\r\n\r\n"
-                         "[Playback]\r\nSendLeadMs=0\r\n"));
+                         "[Playback]\r\nSendLeadMs=0\r\nSendLeadAuto=0\r\n"));
     EXPECT_EQ(contents("lumicue.INI"), fixture("settings/shared.INI"));
 }
 
@@ -157,7 +157,7 @@ TEST_F(SettingsTest, CloseKeepsEveryOtherLineOfTheUsersFile) {
         QByteArray("; kept by hand\r\n[Other]\r\nkeep=me\r\n\r\n[form]\r\ntop=30\r\nleft=20\r\n"
                    "; note inside\r\nheight=480\r\nwidth=700\r\n\r\n[Display]\r\nTop=5\r\n"
                    "Left=2\r\nWidth=600\r\n\r\n[COPY]\r\nNEXT=1\r\n\r\n"
-                   "[Playback]\r\nSendLeadMs=0\r\n"));
+                   "[Playback]\r\nSendLeadMs=0\r\nSendLeadAuto=0\r\n"));
     EXPECT_TRUE(main().PhraseList.isEmpty());
 }
 
@@ -186,6 +186,37 @@ TEST_F(SettingsTest, SendLeadIsReadAndWritten) {
         const QByteArray written = contents("lumicue_tester.INI").toLower();
         EXPECT_TRUE(written.contains("[playback]\r\nsendleadms=650\r\n")) << written.constData();
         EXPECT_EQ(written.count("sendleadms="), 1) << written.constData();
+        DestroyForms();
+    }
+}
+
+// 「自動」 beside it: read, written back, and the number greyed while it is on.
+TEST_F(SettingsTest, AutomaticSendLeadIsReadAndWritten) {
+    struct Case {
+        const char* file;
+        bool read;
+    };
+    const Case cases[] = {
+        {"[Playback]\r\nSendLeadAuto=1\r\n", true},
+        {"[Playback]\r\nSendLeadAuto=0\r\nSendLeadMs=300\r\n", false},
+        {"[Playback]\r\nSendLeadAuto=yes\r\n", false},
+        {"[Form]\r\nTop=0\r\n", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        QFile file(dir.filePath("lumicue_tester.INI"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(c.file);
+        file.close();
+        start();
+        EXPECT_EQ(ui().CheckBoxLeadAuto->isChecked(), c.read);
+        EXPECT_EQ(ui().SpinLead->isEnabled(), !c.read);
+        ui().CheckBoxLeadAuto->setChecked(!c.read);
+        main().close();
+        const QByteArray written = contents("lumicue_tester.INI");
+        EXPECT_TRUE(written.contains(c.read ? "SendLeadAuto=0\r\n" : "SendLeadAuto=1\r\n"))
+            << written.constData();
+        EXPECT_EQ(written.count("SendLeadAuto="), 1) << written.constData();
         DestroyForms();
     }
 }
