@@ -287,6 +287,57 @@ TEST_F(BrowserShow, TypingIntoLumicueWhileRowsFireKeepsLettersOutOfComments) {
     EXPECT_EQ(ui().EditKao->text(), typed);
 }
 
+// Replies typed into "定型文" as people type (letters 120 ms apart, words 0.4 s apart) from just
+// before each line is due until after it, without waiting for Lumicue: each line waits for the
+// reply to end, and no letter of the performer's reaches the page, no shortcut fires there.
+TEST_F(BrowserShow, RepliesTypedAcrossDueMomentsNeverReachThePage) {
+    prepare("replies", {},
+            {{1500, "♪① 返事の中〜"}, {5000, "♪② 返事の間〜"}, {8500, "♪③ 最後の返事〜"}});
+    ui().PageControl1->setCurrentWidget(ui().TabSheet4);
+    ui().EditKao->clear();
+    const WindowHandle lumicue = FormMain->winId();
+    // The keyboard itself, not only the active-window hint: a browser that has just started
+    // may still take the focus after Lumicue was activated.
+    auto lumicueHasTheKeyboard = [&] { return platform_->keyboardFreeFor(lumicue); };
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (lumicueHasTheKeyboard())
+                return true;
+            FormMain->activateWindow();
+            platform_->setForegroundWindowEx(lumicue);
+            QTest::qWait(200);
+            return false;
+        },
+        5000));
+    ui().EditKao->setFocus();
+    play();
+
+    const char* const replies[][2] = {
+        {"hai ", "yoroshiku "}, {"mata ", "kondo "}, {"oyasumi ", "yoi "}};
+    QString typed;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return clockMs() >= lines_[i].dueMs - 500; }, 15'000));
+        ASSERT_TRUE(QTest::qWaitFor(lumicueHasTheKeyboard, 1000))
+            << "the keyboard was not given back before reply " << i;
+        for (const char* word : replies[i]) {
+            QProcess typing;
+            typing.start(QStringLiteral("xdotool"),
+                         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("120"),
+                          QString::fromLatin1(word)});
+            ASSERT_TRUE(
+                QTest::qWaitFor([&] { return typing.state() == QProcess::NotRunning; }, 10'000));
+            typed += QString::fromLatin1(word);
+            QTest::qWait(400);
+        }
+    }
+    waitShowEnd();
+    expectEveryLineDelivered();
+    EXPECT_EQ(ui().EditKao->text(), typed) << "letters went elsewhere";
+    // Only our own chord: any other modified key is a letter that met our Ctrl.
+    for (const ShowroomBrowser::Event& e : browser->events(page_, "KEY"))
+        EXPECT_TRUE(e.text == "Ctrl+Control" || e.text == "Ctrl+v") << e.text << pageTrace();
+}
+
 // Alt goes down just before the second line is due and stays down a while after it fired.
 TEST_F(BrowserShow, AltHeldAsALineComesDueLeavesTheLineWholeAfterTheRelease) {
     prepare("alt", {}, {{1000, "♪① 押す前〜"}, {3000, "♪② 押したまま〜"}, {5000, "♪③ 離した後〜"}});
