@@ -16,6 +16,8 @@
 #include <QSignalSpy>
 #include <QSysInfo>
 #include <QUuid>
+#include <algorithm>
+#include <memory>
 #ifdef LUMICUE_HAVE_LOCAL_SERVER
 #include <QLocalSocket>
 #endif
@@ -344,4 +346,38 @@ TEST_F(SingleInstanceWindowTest, AStartWithoutTheLockWritesNoAutosaveAndSaysSo) 
         main().work().restoreNotice()->findChild<QPushButton*>("AutosaveDiscard")->isHidden());
     ui().Memo1->setPlainText(QStringLiteral("typed"));
     EXPECT_FALSE(main().work().autosaveTimer().isActive());
+}
+
+// Two starts at the same instant: one becomes the desktop's Lumicue, the other hands its file
+// to it; never two, never the other told that nothing answers.
+TEST(SingleInstanceTest, TwoStartsAtTheSameInstantMakeOneProgram) {
+#ifndef LUMICUE_HAVE_LOCAL_SERVER
+    GTEST_SKIP() << "built without QtNetwork: no hand-over";
+#else
+    QTemporaryDir dir;
+    constexpr int kPairs = 8;
+    std::vector<std::unique_ptr<QProcess>> starts;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("LUMICUE_PEER_START", "15000");
+    for (int pair = 0; pair < kPairs; ++pair) {
+        const QString key = freshKey();
+        for (int i = 0; i < 2; ++i) {
+            starts.push_back(std::make_unique<QProcess>());
+            starts.back()->setProcessEnvironment(env);
+            starts.back()->start(QStringLiteral(SINGLE_INSTANCE_PEER),
+                                 {key, dir.path(), dir.filePath("song.txt")});
+        }
+    }
+    for (int pair = 0; pair < kPairs; ++pair) {
+        SCOPED_TRACE(pair);
+        QList<int> codes;
+        for (int i = 0; i < 2; ++i) {
+            QProcess& p = *starts[static_cast<std::size_t>(pair * 2 + i)];
+            EXPECT_TRUE(p.waitForFinished(30000));
+            codes << p.exitCode();
+        }
+        std::sort(codes.begin(), codes.end());
+        EXPECT_EQ(codes, QList<int>({10, 11}));
+    }
+#endif
 }
