@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 using lumicue::platform::Platform;
 
@@ -27,6 +28,19 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
     for (int c = 0; c < lumicue::CueListModel::ColumnCount; ++c)
         ui->ListView1->setColumnWidth(c, widths[c]);
     ui->ListView1->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The columns follow their content however the rows came (a restored list, a row marked
+    // 未送信), once the change is done.
+    auto* fitColumns = new QTimer(this);
+    fitColumns->setSingleShot(true);
+    fitColumns->setInterval(0);
+    connect(fitColumns, &QTimer::timeout, this, [this] {
+        for (int c = 0; c < lumicue::CueListModel::ColumnCount; ++c)
+            ui->ListView1->resizeColumnToContents(c);
+    });
+    const auto fitSoon = [fitColumns] { fitColumns->start(); };
+    connect(&cueModel, &QAbstractItemModel::modelReset, fitColumns, fitSoon);
+    connect(&cueModel, &QAbstractItemModel::rowsInserted, fitColumns, fitSoon);
+    connect(&cueModel, &QAbstractItemModel::dataChanged, fitColumns, fitSoon);
 
     Timer2.setObjectName(QStringLiteral("Timer2"));
     Timer2.setInterval(200);

@@ -318,6 +318,44 @@ TEST_F(MainWindowTest, OpenDialogIsMadeAtFirstUseWithTheThreeEncodingsFirstPrese
     EXPECT_EQ(dialog.fileMode(), QFileDialog::ExistingFile);
 }
 
+// No column cuts its text off, whichever way the rows came: a list put back whole (as the
+// autosave does after a restart) or a row marked 未送信 during the show.
+TEST_F(MainWindowTest, ListColumnsFollowTheirContent) {
+    main().show();
+    QTableView* view = ui().ListView1;
+    const QAbstractItemView* asView = view; // sizeHintForColumn is public there
+    const auto rowOf = [](const char* time, const char* text) {
+        CueRow r;
+        r.time = QString::fromUtf8(time);
+        r.text = QString::fromUtf8(text);
+        return r;
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"a list put back whole",
+         [&] {
+             main().cueList().resetRows({rowOf("00:01.00", "ひかりの中へ駆けだしてゆく夜明けの歌"),
+                                         rowOf("00:03.00", "二行目")});
+         }},
+        {"a row marked 未送信", [&] { main().cueList().setMissed(1, true); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        QCoreApplication::processEvents();
+        for (int col = 0; col < CueListModel::ColumnCount; ++col)
+            EXPECT_GE(view->columnWidth(col), asView->sizeHintForColumn(col)) << "column " << col;
+    }
+    // The mode column holds the whole word.
+    const QString mode = main().cueList().index(1, CueListModel::ColMode).data().toString();
+    ASSERT_EQ(mode, QStringLiteral("未送信"));
+    EXPECT_GT(view->columnWidth(CueListModel::ColMode),
+              view->fontMetrics().horizontalAdvance(mode));
+}
+
 TEST_F(MainWindowTest, StartUpStateAndTheOtherFiveWindowsHidden) {
     // Made afresh: creation itself must set the start values.
     DestroyForms();
