@@ -22,9 +22,6 @@
 
 namespace {
 
-constexpr int kFieldTime = 4;
-constexpr int kFieldMode = 6;
-
 int lineLimitOf(const Ui::TFormMain& ui) {
     return lumicue::lineLimitFromText(ui.LEMax->text());
 }
@@ -129,13 +126,13 @@ void TFormMain::mnEditClick() {
 void TFormMain::mnTimeSetClick() {
     const int row = SelectedRow();
     if (row >= 0)
-        SetItemLV(row, kFieldTime, lumicue::kUnsetTime);
+        SetItemLV(row, lumicue::kFieldTime, lumicue::kUnsetTime);
 }
 
 void TFormMain::mnTimeClearClick() {
     const int row = SelectedRow();
     if (row >= 0)
-        SetItemLV(row, kFieldTime, QString());
+        SetItemLV(row, lumicue::kFieldTime, QString());
 }
 
 void TFormMain::mnEndmarkClick() {
@@ -145,13 +142,13 @@ void TFormMain::mnEndmarkClick() {
 void TFormMain::mnDispModeClick() {
     const int row = SelectedRow();
     if (row >= 0)
-        SetItemLV(row, kFieldMode, lumicue::kDisplayMode);
+        SetItemLV(row, lumicue::kFieldMode, lumicue::kDisplayMode);
 }
 
 void TFormMain::mnWrtModeClick() {
     const int row = SelectedRow();
     if (row >= 0)
-        SetItemLV(row, kFieldMode, QString());
+        SetItemLV(row, lumicue::kFieldMode, QString());
 }
 
 void TFormMain::mnAllDispClick() {

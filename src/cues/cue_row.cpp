@@ -6,25 +6,45 @@ namespace lumicue {
 
 QString cueField(const CueRow& row, int field) {
     switch (field) {
-    case 1: return row.text;
-    case 2: return row.charCount;
-    case 3: return row.byteCount;
-    case 4: return row.time;
-    case 5: return row.pre;
-    case 6: return row.mode;
-    default: return {};
+    case kFieldText:
+        return row.text;
+    case kFieldCharCount:
+        return row.charCount;
+    case kFieldByteCount:
+        return row.byteCount;
+    case kFieldTime:
+        return row.time;
+    case kFieldPre:
+        return row.pre;
+    case kFieldMode:
+        return row.mode;
+    default:
+        return {};
     }
 }
 
 void setCueField(CueRow& row, int field, const QString& value) {
     switch (field) {
-    case 1: row.text = value; break;
-    case 2: row.charCount = value; break;
-    case 3: row.byteCount = value; break;
-    case 4: row.time = value; break;
-    case 5: row.pre = value; break;
-    case 6: row.mode = value; break;
-    default: break;
+    case kFieldText:
+        row.text = value;
+        break;
+    case kFieldCharCount:
+        row.charCount = value;
+        break;
+    case kFieldByteCount:
+        row.byteCount = value;
+        break;
+    case kFieldTime:
+        row.time = value;
+        break;
+    case kFieldPre:
+        row.pre = value;
+        break;
+    case kFieldMode:
+        row.mode = value;
+        break;
+    default:
+        break;
     }
 }
 

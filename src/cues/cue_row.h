@@ -21,8 +21,15 @@ inline const QString kUnsetTime = QStringLiteral("99:99.99");
 inline const QString kDisplayMode = QStringLiteral("表示");
 inline const QString kEndMarkText = QStringLiteral("@");
 
-// Field numbers used by GetItemLV / SetItemLV: 1 text, 2 char count, 3 byte count, 4 time,
-// 5 count mark, 6 mode. Any other number: read "" / write nothing.
+// Field numbers used by GetItemLV / SetItemLV. Any other number: read "" / write nothing.
+enum CueFieldNumber : int {
+    kFieldText = 1,
+    kFieldCharCount = 2,
+    kFieldByteCount = 3,
+    kFieldTime = 4,
+    kFieldPre = 5, // the count mark
+    kFieldMode = 6,
+};
 QString cueField(const CueRow& row, int field);
 void setCueField(CueRow& row, int field, const QString& value);
 

@@ -120,7 +120,7 @@ void TFormMain::queueClockSend(const QString& text, int row, std::uint64_t line)
     job.identity = Sender1->targetIdentity();
     job.waits = lumicue::kSendTextTimeWaits;
     job.fromClock = true;
-    const QString rowText = cueModel.field(row, 1);
+    const QString rowText = cueModel.field(row, lumicue::kFieldText);
     job.finished = [this, text, row, rowText, line](const lumicue::InjectionResult& result) {
         using Delivery = lumicue::ShowState::Delivery;
         if (result.delivered()) {
@@ -142,7 +142,7 @@ void TFormMain::MarkMissedLine(int row, const QString& rowText, const QString& t
                                const QString& reason) {
     // The performance goes on: no dialog, but the row says 未送信 and the panels count the miss
     // and say why until the performer acknowledges it.
-    if (row >= 0 && row < cueModel.size() && cueModel.field(row, 1) == rowText)
+    if (row >= 0 && row < cueModel.size() && cueModel.field(row, lumicue::kFieldText) == rowText)
         cueModel.setMissed(row, true);
     Sender1->noteMissedLine(QStringLiteral("未送信: %1（%2）").arg(text, reason));
     // Only over the line itself: a newer line shown meanwhile stays.
@@ -154,7 +154,7 @@ std::uint64_t TFormMain::PublishLines(int row, const QString& text,
                                       lumicue::ShowState::Delivery delivery) {
     QString next;
     for (int r = row + 1; r < cueModel.size(); ++r) {
-        const QString candidate = cueModel.field(r, 1);
+        const QString candidate = cueModel.field(r, lumicue::kFieldText);
         if (!candidate.isEmpty() && candidate != lumicue::kEndMarkText) {
             next = candidate;
             break;
@@ -201,17 +201,17 @@ lumicue::CommandAnswer TFormMain::oneTouch() {
     const QString previousCopy = ui->LECopy->text();
     const lumicue::OutgoingOptions options{ui->CheckBoxPre->isChecked(), ui->LEPre->text(),
                                            ui->CheckBoxCountChar->isChecked()};
-    const QString text =
-        lumicue::applyRepeatRule(lumicue::composeOutgoingText(cueModel.field(current, 1),
-                                                              cueModel.field(current, 5), options),
-                                 ui->LECopy->text());
+    const QString text = lumicue::applyRepeatRule(
+        lumicue::composeOutgoingText(cueModel.field(current, lumicue::kFieldText),
+                                     cueModel.field(current, lumicue::kFieldPre), options),
+        ui->LECopy->text());
     ui->LECopy->setText(text);
     const std::uint64_t line = PublishLines(current, text, lumicue::ShowState::Delivery::Pending);
 
     // On to the next row with text; past the end, the first row, whatever it holds.
     SelectRow(lumicue::nextRowWithText(cueModel.rows(), current));
 
-    const QString rowText = cueModel.field(current, 1);
+    const QString rowText = cueModel.field(current, lumicue::kFieldText);
     queueManualSend(text, true, [=, this](const lumicue::InjectionResult& result) {
         oneTouchUnderWay = false;
         for (QWidget* button : {ui->Btn_Clear, ui->Btn_CopyStart})
@@ -221,7 +221,7 @@ lumicue::CommandAnswer TFormMain::oneTouch() {
         // Whatever the window's activation picked meanwhile, the focus was the performer's.
         if (focused && focused->isEnabled())
             focused->setFocus(Qt::OtherFocusReason);
-        const bool sameRow = cueModel.field(current, 1) == rowText;
+        const bool sameRow = cueModel.field(current, lumicue::kFieldText) == rowText;
         Show.setDelivery(line, result.delivered() ? lumicue::ShowState::Delivery::Delivered
                                                   : lumicue::ShowState::Delivery::Missed);
         if (result.delivered()) {
@@ -248,7 +248,8 @@ lumicue::CommandAnswer TFormMain::copyLine() {
     ui->ListView1->scrollTo(cueModel.index(current, 0));
     const lumicue::OutgoingOptions options{ui->CheckBoxPre->isChecked(), ui->LEPre->text(),
                                            ui->CheckBoxCountChar->isChecked()};
-    const QString text = lumicue::composeCopyText(cueModel.field(current, 1), options);
+    const QString text =
+        lumicue::composeCopyText(cueModel.field(current, lumicue::kFieldText), options);
     ui->LECopy->setText(text);
     const int next = current + 1 < cueModel.size() ? current + 1 : 0;
     if (Sender1->clipboardInUse()) {

@@ -7,22 +7,16 @@
 
 #include <QLineEdit>
 
-namespace {
-
-constexpr int kFieldTime = 4;
-
-} // namespace
-
 void TFormMain::nudgeSelectedTime(std::int64_t deltaMs) {
     const int row = SelectedRow();
     if (row < 0)
         return;
-    const auto result = lumicue::shiftTimeText(GetItemLV(row, kFieldTime), deltaMs);
+    const auto result = lumicue::shiftTimeText(GetItemLV(row, lumicue::kFieldTime), deltaMs);
     if (const auto* error = std::get_if<lumicue::ShiftError>(&result)) {
         dlg.showError(this, error->message);
         return;
     }
-    SetItemLV(row, kFieldTime, std::get<QString>(result));
+    SetItemLV(row, lumicue::kFieldTime, std::get<QString>(result));
 }
 
 void TFormMain::mnTimeMinusClick() {
@@ -58,6 +52,6 @@ void TFormMain::mnAllTimeShiftClick() {
     }
     const auto& shifted = std::get<std::vector<QString>>(result);
     for (int i = 0; i < static_cast<int>(shifted.size()); ++i)
-        if (shifted[static_cast<std::size_t>(i)] != GetItemLV(i, kFieldTime))
-            SetItemLV(i, kFieldTime, shifted[static_cast<std::size_t>(i)]);
+        if (shifted[static_cast<std::size_t>(i)] != GetItemLV(i, lumicue::kFieldTime))
+            SetItemLV(i, lumicue::kFieldTime, shifted[static_cast<std::size_t>(i)]);
 }
