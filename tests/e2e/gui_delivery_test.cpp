@@ -7,6 +7,7 @@
 #include "lumicue_on_x.h"
 #include "platform/platform.h"
 #include "support/delivery_steps.h"
+#include "support/recorded_lines.h"
 
 #include <QFile>
 #include <QTest>
@@ -20,16 +21,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<std::string> recorded(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    std::vector<std::string> lines;
-    for (const QByteArray& entry : f.readAll().split('\n'))
-        if (!entry.isEmpty())
-            lines.push_back(entry.toStdString());
-    return lines;
-}
+using lumicue::testing::recorded;
 
 const char* const kTargetTitle = "Lumicue showroom 受信テスト";
 const char* const kBystanderTitle = "端末 bystander";

@@ -7,6 +7,7 @@
 #include "delivery/form_list.h"
 #include "lumicue_on_x.h"
 #include "platform/platform.h"
+#include "support/recorded_lines.h"
 #include "ui_form_list.h"
 
 #include <QFile>
@@ -25,16 +26,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::vector<std::string> recorded(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    std::vector<std::string> lines;
-    for (const QByteArray& entry : f.readAll().split('\n'))
-        if (!entry.isEmpty())
-            lines.push_back(entry.toStdString());
-    return lines;
-}
+using lumicue::testing::recorded;
 
 std::vector<std::string> submitted(const std::string& path) {
     std::vector<std::string> lines;

@@ -7,6 +7,7 @@
 #include "platform/wayland/wayland_platform.h"
 #include "support/delivery_steps.h"
 #include "support/gui_fixture.h"
+#include "support/recorded_lines.h"
 #include "wayland_session.h"
 
 #include <QApplication>
@@ -29,16 +30,7 @@ std::string compositor;
 
 const char* const kLine = "こんにちは〜世界";
 
-std::vector<std::string> recorded(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    std::vector<std::string> lines;
-    for (const QByteArray& entry : f.readAll().split('\n'))
-        if (!entry.isEmpty())
-            lines.push_back(entry.toStdString());
-    return lines;
-}
+using lumicue::testing::recorded;
 
 class WaylandDelivery : public ::testing::Test {
 protected:

@@ -5,6 +5,7 @@
 #include "delivery/injection.h"
 #include "platform/platform.h"
 #include "platform/x11/x11_text.h"
+#include "support/recorded_lines.h"
 #include "x_session.h"
 
 #include <xcb/xtest.h>
@@ -132,16 +133,7 @@ QString fromU16(const std::u16string& s) {
 }
 
 // What a target program recorded, one entry per line.
-std::vector<std::string> recorded(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    std::vector<std::string> lines;
-    for (const QByteArray& entry : f.readAll().split('\n'))
-        if (!entry.isEmpty())
-            lines.push_back(entry.toStdString());
-    return lines;
-}
+using lumicue::testing::recorded;
 
 class X11Session : public ::testing::Test {
 protected:
