@@ -115,6 +115,9 @@ void TFormMain::connectHandlers() {
     const auto click = [this](QAbstractButton* button, void (TFormMain::*handler)()) {
         connect(button, &QAbstractButton::clicked, this, handler);
     };
+    DueLineTimer.setSingleShot(true);
+    DueLineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&DueLineTimer, &QTimer::timeout, this, &TFormMain::PublishDueLineNow);
     click(ui->Btn_Start, &TFormMain::Btn_StartClick);
     // The number is of no use while the lead is measured.
     connect(ui->CheckBoxLeadAuto, &QCheckBox::toggled, ui->SpinLead, &QWidget::setDisabled);

@@ -169,7 +169,23 @@ public:
                          std::function<void(const lumicue::InjectionResult&)> finished = {});
     // Queues a line the clock fired from `row`.
     // line: the show state's serial of the line, whose delivery the send reports (0: none).
+    // A clock line and its answer: with 先行送信 its send starts before the show state takes
+    // the line (at its due moment), so the answer may come first and waits here until then.
+    struct DueLine {
+        std::uint64_t serial = 0; // 0 until the show state has the line
+        std::optional<lumicue::ShowState::Delivery> answer;
+    };
     void queueClockSend(const QString& text, int row, std::uint64_t line = 0);
+    void queueClockSend(const QString& text, int row, std::shared_ptr<DueLine> line);
+    // The fired line still waiting for its due moment goes to the show state now.
+    void PublishDueLineNow();
+    // The lines are cleared: a fired line that has not come due is not shown after that.
+    void ForgetDueLine() {
+        DueLineTimer.stop();
+        DueLinePublish = nullptr;
+    }
+    QTimer DueLineTimer;
+    std::function<void()> DueLinePublish;
     // A clock line that did not go out: its row says so, the panels count it and say why.
     void MarkMissedLine(int row, const QString& rowText, const QString& text,
                         const QString& reason);

@@ -114,6 +114,12 @@ void TFormMain::queueManualSend(const QString& text, bool stepAside,
 }
 
 void TFormMain::queueClockSend(const QString& text, int row, std::uint64_t line) {
+    auto known = std::make_shared<DueLine>();
+    known->serial = line;
+    queueClockSend(text, row, std::move(known));
+}
+
+void TFormMain::queueClockSend(const QString& text, int row, std::shared_ptr<DueLine> line) {
     lumicue::SendJob job;
     job.text = text;
     job.target = Sender1->target();
@@ -123,16 +129,22 @@ void TFormMain::queueClockSend(const QString& text, int row, std::uint64_t line)
     const QString rowText = cueModel.field(row, lumicue::kFieldText);
     job.finished = [this, text, row, rowText, line](const lumicue::InjectionResult& result) {
         using Delivery = lumicue::ShowState::Delivery;
+        const auto answer = [&](Delivery delivery) {
+            if (line->serial != 0)
+                Show.setDelivery(line->serial, delivery);
+            else
+                line->answer = delivery;
+        };
         if (result.delivered()) {
-            Show.setDelivery(line, Delivery::Delivered);
+            answer(Delivery::Delivered);
             return;
         }
         // Dropped: the performer switched output off or stopped the clock first.
         if (result.outcome == lumicue::InjectionOutcome::Dropped) {
-            Show.setDelivery(line, Delivery::Shown);
+            answer(Delivery::Shown);
             return;
         }
-        Show.setDelivery(line, Delivery::Missed);
+        answer(Delivery::Missed);
         MarkMissedLine(row, rowText, text, result.reason);
     };
     Sender1->enqueue(std::move(job));
@@ -150,8 +162,16 @@ void TFormMain::MarkMissedLine(int row, const QString& rowText, const QString& t
         ui->LECopy->setText(QStringLiteral("未送信: %1 / %2").arg(reason, text));
 }
 
+void TFormMain::PublishDueLineNow() {
+    DueLineTimer.stop();
+    if (const auto publish = std::exchange(DueLinePublish, nullptr))
+        publish();
+}
+
 std::uint64_t TFormMain::PublishLines(int row, const QString& text,
                                       lumicue::ShowState::Delivery delivery) {
+    // Lines reach the show state in the order they fired.
+    PublishDueLineNow();
     QString next;
     for (int r = row + 1; r < cueModel.size(); ++r) {
         const QString candidate = cueModel.field(r, lumicue::kFieldText);
@@ -304,6 +324,7 @@ lumicue::CommandAnswer TFormMain::restart() {
     auto undoable = Work->step(QStringLiteral("最初から"));
     ui->Memo1->clear();
     cueModel.clear();
+    ForgetDueLine();
     Show.clearLines();
     ShowPreparationView();
     SaveFileName.clear();

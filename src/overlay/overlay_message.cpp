@@ -20,6 +20,7 @@ OverlayView overlayViewOf(const ShowState& show) {
     OverlayView view;
     view.row = show.currentRow();
     view.sent = show.currentSent();
+    view.missed = show.currentDelivery() == ShowState::Delivery::Missed;
     view.playing = show.playing();
     view.currentIsEnd = isEndMark(show.currentLine());
     view.nextIsEnd = isEndMark(show.nextLine());
@@ -38,6 +39,7 @@ QByteArray overlayMessage(const OverlayView& view) {
         {QStringLiteral("next"), view.next},
         {QStringLiteral("row"), view.row},
         {QStringLiteral("sent"), view.sent},
+        {QStringLiteral("missed"), view.missed},
         {QStringLiteral("playing"), view.playing},
         {QStringLiteral("nextIsEnd"), view.nextIsEnd},
         {QStringLiteral("currentIsEnd"), view.currentIsEnd},

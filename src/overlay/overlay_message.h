@@ -15,7 +15,8 @@ struct OverlayView {
     QString current;
     QString next;
     int row = -1;           // the current row, -1 when no line is current
-    bool sent = false;      // the current line went out to the target (else only shown)
+    bool sent = false;      // the current line is delivered into the target
+    bool missed = false;    // the current line did not reach the target
     bool playing = false;   // the playback clock runs
     bool nextIsEnd = false; // the row after the current one is the end mark
     bool currentIsEnd = false;
@@ -24,7 +25,7 @@ struct OverlayView {
 
 OverlayView overlayViewOf(const ShowState& show);
 
-// One JSON object: {"type":"state","previous":…,"current":…,"next":…,"row":…,"sent":…,
+// One JSON object: {"type":"state","previous":…,"current":…,"next":…,"row":…,"sent":…,"missed":…,
 // "playing":…,"nextIsEnd":…,"currentIsEnd":…,"title":…}.
 QByteArray overlayMessage(const OverlayView& view);
 

@@ -2,10 +2,10 @@
 #include "app/clickable_panel.h"
 #include "app/form_main.h"
 #include "app/forms.h"
+#include "cues/time_text.h"
 #include "delivery/outgoing_text.h"
 #include "display/form_display.h"
 #include "playback/playback_clock.h"
-#include "cues/time_text.h"
 #include "show/fired_line.h"
 #include "ui_form_main.h"
 
@@ -36,8 +36,7 @@ void setFontColor(ClickablePanel* panel, const QColor& color) {
 
 void TFormMain::Timer1Timer() {
     // The panel's requests count only while it stands in for this window.
-    const lumicue::TickStep step =
-        PlayClock.tick(cueModel.rows(), SendLeadMs(), DisplayMode);
+    const lumicue::TickStep step = PlayClock.tick(cueModel.rows(), SendLeadMs(), DisplayMode);
 
     if (step.outcome == TickOutcome::StopRequested) {
         // The performer stopped the clock: its lines that have not pressed a key stay unsent.
@@ -85,7 +84,22 @@ void TFormMain::Timer1Timer() {
     ui->CheckBoxSkip->setChecked(false); // one row only
     const lumicue::FiredLineFate fate =
         lumicue::fateOfFiredRow(row, skip, Show.target(), Sender1->outputOn(), Sender1->stopped());
-    const std::uint64_t line = PublishLines(firedRow, outgoing, fate.delivery);
+    // With a lead the line fired early so that its Enter lands on its time: the panels and the
+    // overlay take it at that time, not when its send starts.
+    auto line = std::make_shared<DueLine>();
+    const auto publish = [this, firedRow, outgoing, delivery = fate.delivery, line] {
+        line->serial = PublishLines(firedRow, outgoing, delivery);
+        if (line->answer)
+            Show.setDelivery(line->serial, *line->answer);
+    };
+    const int lead = SendLeadMs();
+    if (lead > 0) {
+        PublishDueLineNow();
+        DueLinePublish = publish;
+        DueLineTimer.start(lead);
+    } else {
+        publish();
+    }
     if (fate.delivery == lumicue::ShowState::Delivery::Pending) // behind any send under way
         queueClockSend(outgoing, firedRow, line);
     else if (fate.delivery == lumicue::ShowState::Delivery::Missed)
@@ -198,6 +212,7 @@ lumicue::CommandAnswer TFormMain::switchClock() {
     ui->PanelTime->setText(lumicue::ValueToTimeText(0));
     ui->PanelTime->setColors(kWhite, kBlue);
     // A new run of the clock shows none of the last run's lines.
+    ForgetDueLine();
     Show.clearLines();
     if (!FormDisplay)
         return {true, {}};

@@ -113,6 +113,7 @@ bool TFormMain::OpenSong(int index, QString* reason) {
                 *reason = QStringLiteral("「%1」を開けません。").arg(song.title);
             return false;
         }
+        ForgetDueLine();
         Show.clearLines();
         Btn_CopyStartClick();
         SelectRow(0);

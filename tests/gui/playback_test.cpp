@@ -3,9 +3,10 @@
 
 #include "app/clickable_panel.h"
 #include "cues/form_cut.h"
+#include "cues/time_text.h"
 #include "delivery/send_lead.h"
 #include "display/form_display.h"
-#include "cues/time_text.h"
+#include "show/show_state.h"
 #include "support/gui_fixture.h"
 
 #include <QCheckBox>
@@ -686,6 +687,51 @@ TEST_F(PlaybackTest, AutomaticLeadLandsTheEnterOnTheRowsTimeFromMeasuredSends) {
         }
         EXPECT_EQ(ui().SpinLead->value(), 0);
     }
+}
+
+// With 先行送信 a clock line's send starts early, but the show state (the display panel and the
+// overlay) takes the line at its due moment, with the answer its send gave meanwhile; a line
+// that fires while an earlier one waits for its moment comes after it.
+TEST_F(PlaybackTest, WithALeadTheShowTakesTheLineAtItsDueMoment) {
+    using D = lumicue::ShowState::Delivery;
+    lumicue::ShowState& show = main().Show;
+    ui().SpinLead->setValue(600);
+    chooseTarget();
+    setRows(
+        {row("00:01.00", "a"), row("00:05.00", "b"), row("00:06.00", "c"), row("00:09.00", "d")});
+    startOn(0);
+    tick(); // "a" fires, its send starts
+    EXPECT_EQ(show.currentRow(), -1);
+    ASSERT_TRUE(main().DueLineTimer.isActive());
+    EXPECT_EQ(main().DueLineTimer.interval(), 600);
+    main().PublishDueLineNow(); // as the timer does at the due moment
+    EXPECT_EQ(show.currentLine(), "a");
+    EXPECT_EQ(show.currentDelivery(), D::Pending);
+    sends.settle();
+    EXPECT_EQ(show.currentDelivery(), D::Delivered);
+
+    // "b" fires 600 ms early and is delivered before its moment: the show still has "a".
+    tickWhenDue();
+    sends.settle();
+    EXPECT_EQ(show.currentLine(), "a");
+    main().PublishDueLineNow();
+    EXPECT_EQ(show.currentLine(), "b");
+    EXPECT_EQ(show.currentDelivery(), D::Delivered);
+
+    // Output off: "c" is only shown, at its moment too.
+    main().sender().setOutputOn(false);
+    tickWhenDue();
+    EXPECT_EQ(show.currentLine(), "b");
+    main().sender().setOutputOn(true);
+    // "d" fires while "c" still waits: "c" goes first.
+    tickWhenDue();
+    EXPECT_EQ(show.currentLine(), "c");
+    EXPECT_EQ(show.currentDelivery(), D::Shown);
+    main().PublishDueLineNow();
+    EXPECT_EQ(show.currentLine(), "d");
+    sends.settle();
+    EXPECT_EQ(show.currentDelivery(), D::Delivered);
+    EXPECT_FALSE(main().DueLineTimer.isActive());
 }
 
 } // namespace

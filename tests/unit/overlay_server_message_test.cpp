@@ -1,11 +1,12 @@
 // The show state as the overlay page receives it.
-#include "show/show_state.h"
 #include "overlay/overlay_message.h"
+#include "show/show_state.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <functional>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -94,6 +95,44 @@ TEST(OverlayMessage, FollowsTheShowState) {
         ShowState show;
         c.steps(show);
         expectMessage(messageOf(show), c.expected);
+    }
+}
+
+// A line counts as sent only once the sender reported it delivered; a missed one says so; the
+// answer for a line that is no longer current changes nothing.
+TEST(OverlayMessage, SentOnlyOnceDeliveredMissedWhenNot) {
+    using D = ShowState::Delivery;
+    struct Case {
+        const char* name;
+        D published;
+        std::optional<D> answer;
+        bool sent, missed;
+    };
+    const Case cases[] = {
+        {"on its way", D::Pending, std::nullopt, false, false},
+        {"delivered", D::Pending, D::Delivered, true, false},
+        {"missed", D::Pending, D::Missed, false, true},
+        {"missed at the fire (target closed)", D::Missed, std::nullopt, false, true},
+        {"only shown (output off)", D::Shown, std::nullopt, false, false},
+        {"dropped by a stop", D::Pending, D::Shown, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ShowState show;
+        const std::uint64_t line = show.setLines(1, "一", "二", "三", c.published);
+        if (c.answer)
+            show.setDelivery(line, *c.answer);
+        QJsonObject m = messageOf(show);
+        EXPECT_EQ(m.value("sent").toBool(!c.sent), c.sent);
+        EXPECT_EQ(m.value("missed").toBool(!c.missed), c.missed);
+        // The next line is current before the answer for this one comes: it stays as it is.
+        const std::uint64_t next = show.setLines(2, "二", "三", "四", D::Pending);
+        if (c.answer)
+            show.setDelivery(line, *c.answer);
+        m = messageOf(show);
+        EXPECT_FALSE(m.value("sent").toBool(true));
+        EXPECT_FALSE(m.value("missed").toBool(true));
+        EXPECT_NE(next, line);
     }
 }
 

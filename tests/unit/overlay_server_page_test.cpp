@@ -165,3 +165,43 @@ TEST(OverlayPage, SongTitleShownOnlyWhenAskedFor) {
 }
 
 } // namespace
+
+namespace {
+
+// #current is lc-sent only once its line is delivered: on its way it is lc-shown, and a line
+// that did not reach the target is lc-missed.
+TEST(OverlayPage, CurrentLineIsSentOnlyOnceDelivered) {
+    QTemporaryDir settings;
+    ASSERT_TRUE(settings.isValid());
+    ShowState show;
+    OverlayServer server(show, settings.filePath("lumicue.css"));
+    ASSERT_TRUE(server.start(0));
+    HeadlessChromium chromium;
+    QString why;
+    if (!chromium.start(server.pageUrl(), &why))
+        GTEST_SKIP() << "headless Chromium cannot start: " << why.toStdString();
+    using D = ShowState::Delivery;
+    const QString classes = QStringLiteral("document.getElementById('current').className");
+    // Exactly one of the three.
+    auto has = [&](const QString& want) {
+        QString test = QStringLiteral("true");
+        for (const QString& c :
+             {QStringLiteral("lc-sent"), QStringLiteral("lc-shown"), QStringLiteral("lc-missed")})
+            test += QStringLiteral(" && %1document.getElementById('current').classList."
+                                   "contains('%2')")
+                        .arg(c == want ? "" : "!", c);
+        return chromium.waitFor(test);
+    };
+    show.setPlaying(true);
+    const std::uint64_t first = show.setLines(0, "", "一行目", "二行目", D::Pending);
+    EXPECT_TRUE(has("lc-shown")) << chromium.text(classes).toStdString();
+    show.setDelivery(first, D::Delivered);
+    EXPECT_TRUE(has("lc-sent")) << chromium.text(classes).toStdString();
+    const std::uint64_t second = show.setLines(1, "一行目", "二行目", "三行目", D::Pending);
+    EXPECT_TRUE(chromium.waitFor(shows("二行目", "三行目")));
+    EXPECT_TRUE(has("lc-shown")) << chromium.text(classes).toStdString();
+    show.setDelivery(second, D::Missed);
+    EXPECT_TRUE(has("lc-missed")) << chromium.text(classes).toStdString();
+}
+
+} // namespace

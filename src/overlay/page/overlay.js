@@ -73,7 +73,12 @@
       holdTimer = setTimeout(function () {
         body.classList.add("lc-ended", "lc-cleared");
         setLine(lines.previous, "");
-        setLine(lines.current, "", { "lc-sent": false, "lc-shown": false, "lc-end": false });
+        setLine(lines.current, "", {
+          "lc-sent": false,
+          "lc-shown": false,
+          "lc-missed": false,
+          "lc-end": false,
+        });
         setLine(lines.next, "", { "lc-end": false });
       }, holdMs);
     body.classList.toggle("lc-playing", state.playing);
@@ -81,8 +86,10 @@
     body.classList.toggle("lc-cleared", state.row < 0);
     setLine(lines.previous, state.previous);
     setLine(lines.current, state.current, {
+      // Sent only once delivered; a line on its way is shown until then.
       "lc-sent": state.row >= 0 && state.sent,
-      "lc-shown": state.row >= 0 && !state.sent,
+      "lc-missed": state.row >= 0 && !state.sent && state.missed === true,
+      "lc-shown": state.row >= 0 && !state.sent && state.missed !== true,
       "lc-end": state.currentIsEnd,
     });
     setLine(lines.next, state.next, { "lc-end": state.nextIsEnd });
