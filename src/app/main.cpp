@@ -8,11 +8,13 @@
 #include "app/qt_translations.h"
 #include "app/single_instance.h"
 #include "app/startup.h"
+#include "control/action_handover.h"
 #include "overlay/overlay_port_option.h"
 #include "platform/platform.h"
 #include "settings/session_key.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QLocale>
 #include <QMessageBox>
 #include <cstdio>
@@ -35,10 +37,45 @@ std::optional<int> answerInformationRequest(int argc, char* argv[]) {
     return written ? 0 : 1;
 }
 
+void printLine(std::FILE* stream, const QString& text) {
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, bytes.size(), stream);
+    std::fflush(stream);
+}
+
+// --action=NAME hands one command to the running Lumicue and ends, without a window or a
+// display connection (a desktop shortcut or a Stream Deck runs it).
+std::optional<int> handActionOver(int argc, char* argv[]) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    const lumicue::ActionOption option = lumicue::actionOption(arguments);
+    if (!option.given)
+        return std::nullopt;
+    QCoreApplication app(argc, argv);
+    QString reason;
+    lumicue::ActionOutcome outcome = lumicue::ActionOutcome::Unknown;
+    if (lumicue::isActionName(option.name)) {
+        const QString session =
+            lumicue::sessionKey(QString::fromStdU16String(lumicue::platform::currentUserName()),
+                                lumicue::currentDisplayName());
+        // The folder the running one listens in, as it chose it.
+        const QString folder = lumicue::instanceFolder();
+        lumicue::SingleInstance instance(session, folder);
+        outcome = folder.isEmpty() ? lumicue::ActionOutcome::NotRunning
+                                   : instance.sendAction(option.name, &reason);
+    }
+    if (outcome != lumicue::ActionOutcome::Done)
+        printLine(stderr, lumicue::actionMessage(outcome, option.name, reason));
+    return lumicue::actionExitCode(outcome);
+}
+
 } // namespace
 
 int main(int argc, char* argv[]) {
     if (const auto status = answerInformationRequest(argc, argv))
+        return *status;
+    if (const auto status = handActionOver(argc, argv))
         return *status;
     QApplication app(argc, argv);
     if (const QIcon icon = lumicue::programIcon(); !icon.isNull())

@@ -100,6 +100,17 @@ void SingleInstance::serveConnection() {
                 socket->abort();
                 return;
             }
+            if (const std::optional<QString> action = actionFromRequestLine(line)) {
+                const ActionAnswer answer =
+                    actionHandler_
+                        ? actionHandler_(*action)
+                        : ActionAnswer{
+                              false, QStringLiteral(
+                                         "起動中のルミキューはまだコマンドを受け付けていません。")};
+                socket->write(actionAnswerLine(answer));
+                socket->flush();
+                return;
+            }
             const QJsonArray list = QJsonDocument::fromJson(line).array();
             QStringList files;
             for (const QJsonValue& value : list)
@@ -136,9 +147,39 @@ bool SingleInstance::handOver(const QStringList& files, int timeoutMs) {
 #endif
 }
 
+void SingleInstance::setActionHandler(std::function<ActionAnswer(const QString&)> handler) {
+    actionHandler_ = std::move(handler);
+}
+
+ActionOutcome SingleInstance::sendAction(const QString& name, QString* reason, int timeoutMs) {
+#ifdef LUMICUE_HAVE_LOCAL_SERVER
+    QLocalSocket socket;
+    socket.connectToServer(serverName_);
+    if (!socket.waitForConnected(timeoutMs))
+        return ActionOutcome::NotRunning;
+    socket.write(actionRequestLine(name));
+    if (!socket.waitForBytesWritten(timeoutMs))
+        return ActionOutcome::NoAnswer;
+    while (!socket.canReadLine())
+        if (!socket.waitForReadyRead(timeoutMs))
+            return ActionOutcome::NoAnswer;
+    const std::optional<ActionAnswer> answer = actionAnswerFromLine(socket.readLine());
+    if (!answer)
+        return ActionOutcome::NoAnswer;
+    if (reason)
+        *reason = answer->reason;
+    return answer->done ? ActionOutcome::Done : ActionOutcome::Refused;
+#else
+    Q_UNUSED(name);
+    Q_UNUSED(reason);
+    Q_UNUSED(timeoutMs);
+    return ActionOutcome::NotRunning;
+#endif
+}
+
 QStringList filesFromCommandLine(const QStringList& arguments) {
-    static const QStringList withValue = {QStringLiteral("--backend"),
-                                          QStringLiteral("--overlay-port")};
+    static const QStringList withValue = {
+        QStringLiteral("--backend"), QStringLiteral("--overlay-port"), QStringLiteral("--action")};
     QStringList files;
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         const QString& arg = arguments[i];

@@ -6,8 +6,11 @@
 
 #include "app/instance_lock.h"
 
+#include "control/action_handover.h"
+
 #include <QObject>
 #include <QStringList>
+#include <functional>
 
 class QLocalServer;
 
@@ -45,6 +48,13 @@ public:
 
     const QString& serverName() const { return serverName_; }
 
+    // Commands a later start hands over (lumicue --action=NAME) are carried out by handler,
+    // whose answer goes back to it. Without a handler they are refused.
+    void setActionHandler(std::function<ActionAnswer(const QString& name)> handler);
+    // Hands one command to the running one and waits until it was carried out or refused
+    // (reason: the running one's why).
+    ActionOutcome sendAction(const QString& name, QString* reason, int timeoutMs = 5000);
+
 signals:
     // A later start handed these over (empty: it only asked to come to the front).
     void handedOver(const QStringList& files);
@@ -56,6 +66,7 @@ private:
     InstanceLock lock_;
     InstanceLock::State lockState_ = InstanceLock::State::Unusable;
     QLocalServer* server_ = nullptr; // a child: absent where Qt has no local sockets
+    std::function<ActionAnswer(const QString&)> actionHandler_;
 };
 
 // The files named on the command line: every argument after the program that is not an

@@ -84,10 +84,14 @@ std::int64_t PosixPlatform::monotonicMs() {
         .count();
 }
 
-std::u16string PosixPlatform::userName() {
+std::u16string currentUserName() {
     if (const passwd* pw = getpwuid(geteuid()); pw && pw->pw_name)
         return fromUtf8(pw->pw_name);
     return {};
+}
+
+std::u16string PosixPlatform::userName() {
+    return currentUserName();
 }
 
 VersionInfo PosixPlatform::versionInfo() {

@@ -4,11 +4,15 @@
 // is never submitted still shows.
 // With --times, every entry starts with the moment it was recorded: milliseconds of the
 // system's monotonic clock (the one std::chrono::steady_clock reads), then a space.
-// Usage: lumicue_e2e_target <window title> <record file> [--edits] [--times]
+// With --keys, every key press that reaches the edit other than TAB and Enter is recorded as
+// "KEY <key in Qt's portable text>" (modifiers included), so a key that should never have
+// arrived shows.
+// Usage: lumicue_e2e_target <window title> <record file> [--edits] [--times] [--keys]
 
 #include <QApplication>
 #include <QFile>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -26,7 +30,11 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (watched != edit_ || event->type() != QEvent::KeyPress)
             return false;
-        const int key = static_cast<QKeyEvent*>(event)->key();
+        const auto* keyEvent = static_cast<QKeyEvent*>(event);
+        const int key = keyEvent->key();
+        if (recordKeys && key != Qt::Key_Tab && key != Qt::Key_Return && key != Qt::Key_Enter)
+            write("KEY " +
+                  QKeySequence(keyEvent->keyCombination()).toString(QKeySequence::PortableText));
         if (key == Qt::Key_Tab) {
             write("TAB");
             return true; // keep the focus in the edit
@@ -51,6 +59,7 @@ public:
     }
 
     bool stampTimes = false;
+    bool recordKeys = false;
 
 private:
     QLineEdit* edit_;
@@ -73,6 +82,7 @@ int main(int argc, char** argv) {
     edit->installEventFilter(&recorder);
     const QByteArrayList options(argv + 3, argv + argc);
     recorder.stampTimes = options.contains("--times");
+    recorder.recordKeys = options.contains("--keys");
     if (options.contains("--edits"))
         QObject::connect(edit, &QLineEdit::textChanged, &recorder,
                          [&recorder](const QString& text) { recorder.write("EDIT " + text); });

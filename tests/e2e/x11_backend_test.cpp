@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 using namespace lumicue;
@@ -163,13 +164,16 @@ protected:
 
     // Starts a target program and finds its window by its title, as the choice dialog does;
     // then waits until it is on screen (without a manager a window is listed before it maps).
-    Target startTarget(const std::u16string& title, bool recordEdits = false) {
+    Target startTarget(const std::u16string& title, bool recordEdits = false,
+                       bool recordKeys = false) {
         Target t;
         t.record = recordPath(std::to_string(targets_++) + ".txt");
         std::vector<std::string> argv = {LUMICUE_E2E_TARGET, fromU16(title).toStdString(),
                                          t.record};
         if (recordEdits)
             argv.push_back("--edits");
+        if (recordKeys)
+            argv.push_back("--keys");
         t.pid = session_.launch(argv);
         XSession::waitFor(
             [&] {
@@ -665,3 +669,132 @@ TEST(X11NoServer, EveryOperationFailsQuietlyAndTheClipboardSaysWhy) {
 }
 
 } // namespace
+
+// The performer's keyboard, as another X client: XTest key events by keysym.
+class Keyboard {
+public:
+    Keyboard() : c_(xcb_connect(nullptr, nullptr)) {
+        const xcb_setup_t* setup = xcb_get_setup(c_);
+        min_ = setup->min_keycode;
+        auto* map = xcb_get_keyboard_mapping_reply(
+            c_,
+            xcb_get_keyboard_mapping(c_, setup->min_keycode,
+                                     setup->max_keycode - setup->min_keycode + 1),
+            nullptr);
+        if (map) {
+            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
+            keymap_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map));
+            per_ = map->keysyms_per_keycode;
+            std::free(map);
+        }
+        root_ = xcb_setup_roots_iterator(setup).data->root;
+    }
+    ~Keyboard() { xcb_disconnect(c_); }
+
+    void key(std::uint32_t keysym, bool down) {
+        const std::uint8_t code = x11::keycodeForKeysym(keymap_, per_, min_, keysym);
+        xcb_test_fake_input(c_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME,
+                            XCB_NONE, 0, 0, 0);
+        xcb_aux_sync();
+    }
+    void tap(std::uint32_t keysym) {
+        key(keysym, true);
+        key(keysym, false);
+    }
+    // Another program's passive grab on the root window.
+    bool grab(std::uint32_t keysym, std::uint16_t mods) {
+        const std::uint8_t code = x11::keycodeForKeysym(keymap_, per_, min_, keysym);
+        auto* error =
+            xcb_request_check(c_, xcb_grab_key_checked(c_, 1, root_, mods, code,
+                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
+        std::free(error);
+        return error == nullptr;
+    }
+
+private:
+    void xcb_aux_sync() {
+        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
+    }
+
+    xcb_connection_t* c_;
+    xcb_window_t root_ = XCB_NONE;
+    std::vector<std::uint32_t> keymap_;
+    int per_ = 0;
+    std::uint8_t min_ = 8;
+};
+
+constexpr std::uint32_t kF8 = 0xffc5, kF9 = 0xffc6, kControl = 0xffe3, kNumLock = 0xff7f,
+                        kOne = '1', kAlt = 0xffe9;
+
+TEST_F(X11ServerOnly, HotkeysAreTakenFromTheWindowInFrontAndPressedOnce) {
+    const Target target = startTarget(u"Hotkey target", false, true);
+    ASSERT_NE(target.window, 0u) << listing();
+    platform_->setForegroundWindowEx(target.window);
+    ASSERT_TRUE(waitForeground(target.window));
+
+    Keyboard performer;
+    Keyboard otherProgram;
+    ASSERT_TRUE(otherProgram.grab(kF9, 0));
+
+    std::mutex mutex;
+    std::vector<int> presses;
+    platform_->setHotkeyHandler([&](int id) {
+        std::lock_guard lock(mutex);
+        presses.push_back(id);
+    });
+    const auto count = [&] {
+        std::lock_guard lock(mutex);
+        return presses.size();
+    };
+    EXPECT_EQ(platform_->grabHotkey(1, {0x01000037}), HotkeyGrab::Grabbed);       // F8
+    EXPECT_EQ(platform_->grabHotkey(2, {0x01000038}), HotkeyGrab::HeldElsewhere); // F9
+    EXPECT_EQ(platform_->grabHotkey(3, {'1', false, true, true, false}), HotkeyGrab::Grabbed);
+    EXPECT_EQ(platform_->grabHotkey(4, {0x3042}), HotkeyGrab::UnknownKey);
+
+    performer.tap(kF8);
+    ASSERT_TRUE(XSession::waitFor([&] { return count() == 1; }, 5s));
+    // Inside our own paste chord's Ctrl, and with Num Lock on: still ours.
+    performer.key(kControl, true);
+    performer.tap(kF8);
+    performer.key(kControl, false);
+    ASSERT_TRUE(XSession::waitFor([&] { return count() == 2; }, 5s));
+    performer.tap(kNumLock);
+    performer.tap(kF8);
+    ASSERT_TRUE(XSession::waitFor([&] { return count() == 3; }, 5s));
+    performer.tap(kNumLock);
+    // Held long enough for the server's auto-repeat: one press.
+    performer.key(kControl, true);
+    performer.key(kAlt, true);
+    performer.key(kOne, true);
+    std::this_thread::sleep_for(900ms);
+    performer.key(kOne, false);
+    performer.key(kAlt, false);
+    performer.key(kControl, false);
+    ASSERT_TRUE(XSession::waitFor([&] { return count() == 4; }, 5s));
+
+    // A key typed afterwards reaches the target: everything before it was taken.
+    performer.tap('x');
+    const auto keys = [&] {
+        std::vector<std::string> k;
+        for (const std::string& entry : recorded(target.record))
+            if (entry.rfind("KEY ", 0) == 0)
+                k.push_back(entry);
+        return k;
+    };
+    ASSERT_TRUE(XSession::waitFor([&] { return !keys().empty() && keys().back() == "KEY X"; }, 5s))
+        << (keys().empty() ? std::string("nothing recorded") : keys().back());
+    for (const std::string& k : keys())
+        EXPECT_TRUE(k.find("F8") == std::string::npos && k.find("Alt+1") == std::string::npos) << k;
+    std::this_thread::sleep_for(200ms);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(presses, (std::vector<int>{1, 1, 1, 3}));
+    }
+
+    // Let go: the key reaches the window in front again.
+    platform_->releaseHotkey(1);
+    performer.tap(kF8);
+    EXPECT_TRUE(
+        XSession::waitFor([&] { return !keys().empty() && keys().back() == "KEY F8"; }, 5s));
+    EXPECT_EQ(count(), 4u);
+}

@@ -1,7 +1,9 @@
 // The X11 backend's text and key helpers: what goes into a selection property and which key
 // the server is asked to press.
 
+#include "platform/hotkey_keys.h"
 #include "platform/platform.h"
+#include "platform/x11/x11_hotkeys.h"
 #include "platform/x11/x11_text.h"
 
 #include <gtest/gtest.h>
@@ -150,4 +152,51 @@ TEST(X11Keys, VirtualKeysMapToUnshiftedKeycodes) {
     const std::vector<std::uint32_t> shiftedOnly = {0x0000, 0x0076};
     EXPECT_EQ(keycodeForKeysym(shiftedOnly, 2, 30, 0x0076), 30);
     EXPECT_EQ(keycodeForKeysym(shiftedOnly, 2, 30, 0xFF0D), 0);
+}
+
+TEST(X11Hotkeys, GrabMasksCoverTheLocksAndOurOwnCtrl) {
+    using lumicue::platform::x11::grabMasks;
+    constexpr std::uint16_t shift = 1, lock = 2, control = 4, alt = 8, numLock = 16;
+    struct Case {
+        std::uint16_t chord;
+        std::uint16_t extra;
+        std::vector<std::uint16_t> masks;
+    };
+    const Case cases[] = {
+        // F8: with any lock, and the same with our paste chord's Ctrl held.
+        {0,
+         control,
+         {0, lock, numLock, lock | numLock, control, control | lock, control | numLock,
+          control | lock | numLock}},
+        // Ctrl+Alt+1 holds Ctrl already: nothing to add.
+        {control | alt,
+         control,
+         {control | alt, control | alt | lock, control | alt | numLock,
+          control | alt | lock | numLock}},
+        {shift, 0, {shift, shift | lock, shift | numLock, shift | lock | numLock}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(grabMasks(c.chord, numLock, c.extra), c.masks) << c.chord;
+}
+
+TEST(X11Hotkeys, KeysymsOfQtKeys) {
+    using lumicue::platform::x11KeysymForKey;
+    const std::pair<std::uint32_t, std::optional<std::uint32_t>> cases[] = {
+        {0x01000037, 0xffc5}, // F8
+        {0x01000030, 0xffbe}, // F1
+        {0x01000052, 0xffe0}, // F35
+        {'A', 'a'},           // letters by their lower-case keysym
+        {'Z', 'z'},
+        {'1', '1'},
+        {' ', ' '},
+        {'!', '!'},
+        {0x01000017, 0xff56},       // PgDown
+        {0x01000016, 0xff55},       // PgUp
+        {0x01000005, 0xff8d},       // keypad Enter
+        {0x01000083, 0x1008ff17},   // media next
+        {0x01000020, std::nullopt}, // Shift alone is no hotkey
+        {0x3042, std::nullopt},     // あ: no key of its own
+    };
+    for (const auto& [qt, keysym] : cases)
+        EXPECT_EQ(x11KeysymForKey(qt), keysym) << std::hex << qt;
 }

@@ -118,6 +118,18 @@ public:
     // Runs inside sleep() after time has advanced, so tests can act "during" a wait.
     std::function<void(std::int64_t nowMs)> onSleep;
 
+    // Global keys: what each grab answers (Grabbed unless named here), the grabs held now, and
+    // a press of one of them as the system would report it.
+    HotkeyGrab grabHotkey(int id, const HotkeyChord& chord) override;
+    void releaseHotkey(int id) override { hotkeys.erase(id); }
+    void setHotkeyHandler(std::function<void(int)> handler) override {
+        hotkeyHandler = std::move(handler);
+    }
+    void pressHotkey(const HotkeyChord& chord);
+    std::map<std::uint32_t, HotkeyGrab> hotkeyAnswers; // by Qt key
+    std::map<int, HotkeyChord> hotkeys;
+    std::function<void(int)> hotkeyHandler;
+
 private:
     std::int64_t nowMs_ = 1'000'000;
     bool inField(WindowHandle window) const;

@@ -202,13 +202,7 @@ public:
         return seconds * 1000 + rest * 1000 / counterFrequency_;
     }
 
-    std::u16string userName() override {
-        wchar_t buffer[256];
-        DWORD size = 256;
-        if (!GetUserNameW(buffer, &size))
-            return {};
-        return fromWide(buffer, std::wcslen(buffer));
-    }
+    std::u16string userName() override { return currentUserName(); }
 
     std::u16string programPath() override {
         std::vector<wchar_t> buffer(MAX_PATH);
@@ -290,6 +284,14 @@ VersionInfo readVersionInfo(const std::u16string& path) {
 }
 
 } // namespace win32
+
+std::u16string currentUserName() {
+    wchar_t buffer[256];
+    DWORD size = 256;
+    if (!GetUserNameW(buffer, &size))
+        return {};
+    return fromWide(buffer, std::wcslen(buffer));
+}
 
 std::unique_ptr<Platform> createNativePlatform() {
     return std::make_unique<Win32Platform>();
