@@ -31,6 +31,7 @@ class WorkKeeper;
 class OverlayServer;
 class SetlistModel;
 class SetlistPanel;
+class HandsFree;
 } // namespace lumicue
 
 class TFormMain : public QMainWindow, private lumicue::ShowHands {
@@ -90,9 +91,13 @@ public:
     // Starts (on port) or stops the server; false when it did not end up as asked (the
     // performer was told why).
     bool SwitchOverlay(bool on, int port);
+    // The server again as the overlay's checkbox and the remote control say (after the
+    // remote control was switched or given a new token).
+    void RestartLocalServer();
     void LoadOverlaySettings(const lumicue::IniFile& ini);
     void SaveOverlaySettings(lumicue::IniFile& ini) const;
-    // The running server, null while off (and always in a build without it).
+    // The running server, null while off (and always in a build without it). It runs while
+    // the overlay or the remote control is on.
     lumicue::OverlayServer* overlayServer() const { return Overlay; }
 
     // ---- setlist (setlist/) ---------------------------------------------------------------
@@ -109,6 +114,9 @@ public:
     void SetlistCloseClick();
     lumicue::SetlistModel& setlist() { return *Setlist1; }
     lumicue::SetlistPanel* setlistPanel() const { return SetlistPanel1; }
+    // ---- global keys, --action, the remote control (control/) ---------------------------
+    // Made by LoadSettings.
+    lumicue::HandsFree* handsFree() const { return Hands; }
 
     // ---- cue list ----------------------------------------------------------------------
     void ReSetListView(int row);
@@ -322,6 +330,7 @@ private:
     lumicue::OverlayServer* Overlay = nullptr; // a child of this window
     lumicue::SetlistModel* Setlist1 = nullptr; // a child of this window
     lumicue::SetlistPanel* SetlistPanel1 = nullptr;
+    lumicue::HandsFree* Hands = nullptr;       // a child of this window
     bool closed = false;
     // A one-touch send is under way: the send buttons wait for it.
     bool oneTouchUnderWay = false;

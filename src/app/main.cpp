@@ -9,6 +9,7 @@
 #include "app/single_instance.h"
 #include "app/startup.h"
 #include "control/action_handover.h"
+#include "control/gui_hands_free.h"
 #include "overlay/overlay_port_option.h"
 #include "platform/platform.h"
 #include "settings/session_key.h"
@@ -104,6 +105,11 @@ int main(int argc, char* argv[]) {
         lumicue::exitAfterFirstPaintIfAsked(*FormMain);
         lumicue::startWorkSafety(*FormMain, session, start);
         lumicue::takeHandOvers(instance, *FormMain);
+        // lumicue --action=NAME from a desktop shortcut or a Stream Deck.
+        instance.setActionHandler([](const QString& name) {
+            const lumicue::CommandAnswer answer = FormMain->handsFree()->pressByName(name);
+            return lumicue::ActionAnswer{answer.done, answer.reason};
+        });
         FormMain->show();
         // A file given on the command line opens as if dropped.
         if (!files.isEmpty())

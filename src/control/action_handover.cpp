@@ -1,6 +1,6 @@
 #include "control/action_handover.h"
 
-#include "control/hotkey_settings.h"
+#include "show/show_commands.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -28,16 +28,22 @@ namespace {
 
 QStringList actionNames() {
     QStringList names;
-    for (const HotkeyCommand& c : hotkeyCommands())
-        names << QString::fromLatin1(c.command);
-    names << QStringLiteral("output-on") << QStringLiteral("output-off");
+    for (Command c : allCommands())
+        if (isOutsideCommand(c))
+            names << commandName(c);
     return names;
 }
 
 } // namespace
 
+bool isOutsideCommand(Command c) {
+    // 最初から empties the script: one stray button on a Stream Deck must not do that.
+    return c != Command::Restart;
+}
+
 bool isActionName(const QString& name) {
-    return actionNames().contains(name);
+    const std::optional<Command> c = commandFromName(name);
+    return c && isOutsideCommand(*c);
 }
 
 QByteArray actionRequestLine(const QString& name) {

@@ -19,7 +19,11 @@ struct ActionOption {
 // The last --action=NAME or --action NAME among the arguments (the program name first).
 ActionOption actionOption(const QStringList& arguments);
 
-// A name the ways in from outside accept.
+enum class Command;
+
+// The commands the ways in from outside (keys, --action, the remote control) may give.
+bool isOutsideCommand(Command c);
+// A name of such a command.
 bool isActionName(const QString& name);
 
 QByteArray actionRequestLine(const QString& name);

@@ -3,6 +3,8 @@
 // panel reads; nothing here keeps lines of its own.
 #include "app/app_dialogs.h"
 #include "app/form_main.h"
+#include "control/action_handover.h"
+#include "control/gui_hands_free.h"
 #include "settings/ini_file.h"
 #include "settings/side_files.h"
 #include "ui_form_main.h"
@@ -33,7 +35,8 @@ bool TFormMain::SwitchOverlay(bool on, int port) {
 #ifdef LUMICUE_HAVE_OVERLAY
     delete Overlay;
     Overlay = nullptr;
-    if (on) {
+    const bool remote = Hands && Hands->remoteOn();
+    if (on || remote) {
         const QString folder =
             lumicue::sideFileDirectory(QString::fromStdU16String(plat.programPath()));
         auto* server = new lumicue::OverlayServer(
@@ -41,6 +44,13 @@ bool TFormMain::SwitchOverlay(bool on, int port) {
         QString error;
         if (server->start(static_cast<std::uint16_t>(port), &error)) {
             Overlay = server;
+            server->setPagesServed(on);
+            if (remote)
+                server->setRemote({Hands->remote().token.toLatin1(), &lumicue::isActionName,
+                                   [this](const QString& name) {
+                                       const lumicue::CommandAnswer a = Hands->pressByName(name);
+                                       return std::pair<bool, QString>{a.done, a.reason};
+                                   }});
         } else {
             delete server;
             ui->CheckBoxOverlay->setChecked(false);
@@ -48,17 +58,23 @@ bool TFormMain::SwitchOverlay(bool on, int port) {
             return false;
         }
     }
-    ui->CheckBoxOverlay->setChecked(Overlay != nullptr);
-    if (Overlay)
+    const bool pages = Overlay && Overlay->pagesServed();
+    ui->CheckBoxOverlay->setChecked(pages);
+    if (pages)
         ui->CheckBoxOverlay->setToolTip(
             QStringLiteral("オーバーレイ：%1 をブラウザーソースに指定してください。")
                 .arg(Overlay->pageUrl()));
-    return on == (Overlay != nullptr);
+    return on == pages;
 #else
     (void)port;
     ui->CheckBoxOverlay->setChecked(false);
     return !on;
 #endif
+}
+
+void TFormMain::RestartLocalServer() {
+    SwitchOverlay(ui->CheckBoxOverlay->isChecked(),
+                  OverlayRunPort > 0 ? OverlayRunPort : OverlayPort);
 }
 
 void TFormMain::CheckBoxOverlayClick() {

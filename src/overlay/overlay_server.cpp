@@ -1,6 +1,8 @@
 #include "overlay/overlay_server.h"
 
+#include "control/remote_answers.h"
 #include "overlay/overlay_message.h"
+#include "overlay/remote_api_rules.h"
 #include "show/show_state.h"
 
 #include <QAbstractHttpServer>
@@ -190,7 +192,9 @@ protected:
         const bool upgrade = hasToken(request.value("connection"), "upgrade") &&
                              hasToken(request.value("upgrade"), "websocket");
         if (upgrade)
-            return pushChannelAllowed(request);
+            return owner.pagesServed_ && pushChannelAllowed(request);
+        if (answerRemote(request, socket))
+            return true;
         respond(request, socket);
         return true;
     }
@@ -205,6 +209,8 @@ private:
     static void reply(QHttpServerResponder& responder, const QByteArray& body, const char* type,
                       Status status = Status::Ok) {
         responder.writeStatusLine(status);
+        if (status == Status::Unauthorized)
+            responder.writeHeader("WWW-Authenticate", "Bearer");
         responder.writeHeader("Content-Type", type);
         responder.writeHeader("Content-Length", QByteArray::number(body.size()));
         responder.writeHeader("Cache-Control", "no-store");
@@ -227,6 +233,60 @@ private:
                isOverlayOriginAllowed(request.value("origin"), owner.port_);
     }
 
+    static int headerCount(const QHttpServerRequest& request, QByteArrayView name) {
+        int count = 0;
+        for (const auto& header : request.headers())
+            if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+                ++count;
+        return count;
+    }
+
+    static QByteArray methodName(QHttpServerRequest::Method method) {
+        switch (method) {
+        case QHttpServerRequest::Method::Get:
+            return "GET";
+        case QHttpServerRequest::Method::Post:
+            return "POST";
+        default:
+            return "OTHER";
+        }
+    }
+
+    // The remote control's requests (under /api/); false for every other request.
+    bool answerRemote(const QHttpServerRequest& request, QTcpSocket* socket) {
+        RemoteRequest r;
+        r.method = methodName(request.method());
+        r.path = request.url().path();
+        r.hostHeaders = headerCount(request, "host");
+        r.host = request.value("host");
+        r.origin = request.value("origin");
+        r.authorizationHeaders = headerCount(request, "authorization");
+        r.authorization = request.value("authorization");
+        const auto isCommand = [this](const QString& name) {
+            return owner.remote_.isCommand && owner.remote_.isCommand(name);
+        };
+        const RemoteVerdict verdict =
+            judgeRemoteRequest(r, owner.port_, owner.remote_.token, isCommand);
+        if (verdict.route == RemoteRoute::NotRemote)
+            return false;
+        QHttpServerResponder responder = makeResponder(request, socket);
+        const char* json = "application/json; charset=utf-8";
+        switch (verdict.route) {
+        case RemoteRoute::State:
+            reply(responder, remoteStateAnswer(owner.show), json);
+            break;
+        case RemoteRoute::Action: {
+            const auto [done, reason] = owner.remote_.press(verdict.command);
+            reply(responder, remoteCommandAnswer(verdict.command, done, reason), json);
+            break;
+        }
+        default:
+            reply(responder, remoteErrorAnswer(verdict.error), json,
+                  static_cast<Status>(verdict.status));
+        }
+        return true;
+    }
+
     void respond(const QHttpServerRequest& request, QTcpSocket* socket) {
         QHttpServerResponder responder = makeResponder(request, socket);
         if (!hostAllowed(request)) {
@@ -239,7 +299,9 @@ private:
         }
         // Exact names only: nothing in the request ever becomes a file path.
         const QString path = request.url().path();
-        if (path == QLatin1String("/"))
+        if (!owner.pagesServed_)
+            reply(responder, QByteArray("not found\n"), "text/plain", Status::NotFound);
+        else if (path == QLatin1String("/"))
             reply(responder, page, "text/html; charset=utf-8");
         else if (path == QLatin1String("/overlay.js"))
             reply(responder, script, "text/javascript; charset=utf-8");
@@ -316,6 +378,25 @@ OverlayServer::~OverlayServer() {
 
 bool OverlayServer::isRunning() const {
     return http != nullptr;
+}
+
+void OverlayServer::setPagesServed(bool served) {
+    pagesServed_ = served;
+    if (!served) {
+        const QList<QWebSocket*> open = pages;
+        pages.clear();
+        for (QWebSocket* page : open) {
+            page->disconnect(this);
+            page->abort();
+            page->deleteLater();
+        }
+        if (!open.isEmpty())
+            emit pagesChanged();
+    }
+}
+
+void OverlayServer::setRemote(Remote remote) {
+    remote_ = std::move(remote);
 }
 
 QString OverlayServer::pageUrl() const {

@@ -5,10 +5,12 @@
 
 #include "overlay/overlay_request_rules.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QWebSocket;
@@ -39,6 +41,22 @@ public:
     // "http://127.0.0.1:PORT/".
     QString pageUrl() const;
 
+    // The overlay page, its files and its push channel; off while the server runs only for
+    // the remote control (they then answer 404).
+    void setPagesServed(bool served);
+    bool pagesServed() const { return pagesServed_; }
+
+    // The remote control under /api/: commands by POST /api/action/NAME, the show state by
+    // GET /api/state, each with "Authorization: Bearer TOKEN". An empty token switches it
+    // off. press carries a command out and answers whether it was done and why not.
+    struct Remote {
+        QByteArray token;
+        std::function<bool(const QString& name)> isCommand;
+        std::function<std::pair<bool, QString>(const QString& name)> press;
+    };
+    void setRemote(Remote remote);
+    bool remoteOn() const { return !remote_.token.isEmpty(); }
+
 signals:
     // A state message went out to every connected page (after the writes were queued).
     void stateSent();
@@ -56,6 +74,8 @@ private:
     std::unique_ptr<OverlayHttp> http;
     std::uint16_t port_ = 0;
     QList<QWebSocket*> pages;
+    bool pagesServed_ = true;
+    Remote remote_;
 };
 
 // The message for a port that another program holds.

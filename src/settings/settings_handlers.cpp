@@ -2,6 +2,7 @@
 #include "app/form_main.h"
 #include "app/open_text_file_dialog.h"
 #include "app/window_placement.h"
+#include "control/gui_hands_free.h"
 #include "settings/ini_file.h"
 #include "settings/owner_only_file.h"
 #include "settings/phrase_file.h"
@@ -78,6 +79,10 @@ void TFormMain::LoadSettings() {
     LastFolder = setup.lastFolder;
     RecentFiles = setup.recentFiles;
     LoadOverlaySettings(ini);
+    if (!Hands)
+        Hands = new lumicue::HandsFree(*this, *ui->TabSheet3Layout,
+                                       MakeIniFileName(QString(), kSettingsExtension, true));
+    Hands->load(ini);
 }
 
 void TFormMain::LoadGuidanceTexts() {
@@ -142,6 +147,8 @@ void TFormMain::FormClose() {
         setup.recentFiles = RecentFiles;
         lumicue::writeShowSetup(ini, setup);
         SaveOverlaySettings(ini);
+        if (Hands)
+            Hands->save(ini);
         // Owner-only: it may hold the remote control's token.
         const bool created = lumicue::prepareOwnerOnlyFile(name);
         // The old file stays; the performer hears that this run's settings were not kept.

@@ -98,7 +98,49 @@ CommandAnswer commandRule(Command c, const ShowFacts& facts, bool hasSongSwitche
     return refused("この操作はありません。");
 }
 
-ShowCommands::ShowCommands(ShowHands& hands, QObject* parent) : QObject(parent), hands_(hands) {}
+ShowCommands::ShowCommands(ShowHands& hands, QObject* parent) : QObject(parent), hands_(hands) {
+    // Looks again while a one-touch waits: the line before it ends between two steps of
+    // the sender, which says nothing to us.
+    waitingTimer_.setInterval(20);
+    connect(&waitingTimer_, &QTimer::timeout, this, &ShowCommands::runWaitingOneTouch);
+}
+
+void ShowCommands::setRepeatGuard(int windowMs, std::function<std::int64_t()> now) {
+    guard_.setWindowMs(windowMs);
+    now_ = std::move(now);
+}
+
+CommandAnswer ShowCommands::press(Command c) {
+    if (now_ && !guard_.admit(static_cast<int>(c), now_())) {
+        emit pressIgnored(c, guard_.ignored());
+        return {false, QStringLiteral("二度押しとして無視しました。")};
+    }
+    if (c == Command::OneTouch && (waitingOneTouches_ > 0 || hands_.showFacts().oneTouchUnderWay) &&
+        hands_.showFacts().targetChosen) {
+        ++waitingOneTouches_;
+        waitingTimer_.start();
+        return {true, {}};
+    }
+    return run(c);
+}
+
+void ShowCommands::runWaitingOneTouch() {
+    if (waitingOneTouches_ == 0) {
+        waitingTimer_.stop();
+        return;
+    }
+    const ShowFacts facts = hands_.showFacts();
+    if (facts.oneTouchUnderWay)
+        return;
+    --waitingOneTouches_;
+    if (waitingOneTouches_ == 0)
+        waitingTimer_.stop();
+    // Refused now (the target went away): the presses behind it go with it.
+    if (!run(Command::OneTouch).done) {
+        waitingOneTouches_ = 0;
+        waitingTimer_.stop();
+    }
+}
 
 CommandAnswer ShowCommands::allowed(Command c) const {
     return commandRule(c, hands_.showFacts(), static_cast<bool>(switcher_));

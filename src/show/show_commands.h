@@ -3,9 +3,13 @@
 // and of the display panel, and every later way in, call it and nothing else, so each way
 // behaves alike. Each command has its rule (may it run now, and if not why) beside it.
 
+#include "control/repeat_guard.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringView>
+#include <QTimer>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -79,15 +83,34 @@ public:
     // setlist. step is +1 for the next song, -1 for the previous one.
     void setSongSwitcher(std::function<CommandAnswer(int step)> switcher);
 
+    // A press from outside the window (a global key, lumicue --action, the remote control):
+    // as run(), but the same command again within the repeat guard is one press, and a
+    // one-touch while a line is still going out waits and goes out right after it (a pedal
+    // pressed twice is two lines).
+    CommandAnswer press(Command c);
+    // now: the platform's monotonic clock in ms. 0 ms switches the guard off.
+    void setRepeatGuard(int windowMs, std::function<std::int64_t()> now);
+    int pressesIgnored() const { return guard_.ignored(); }
+    // One-touch presses waiting for the line before them.
+    int pressesWaiting() const { return waitingOneTouches_; }
+
 signals:
     // After a command was carried out.
     void commandRun(lumicue::Command c);
+    // A press the repeat guard merged into the one before; total: since the start.
+    void pressIgnored(lumicue::Command c, int total);
 
 private:
     CommandAnswer carry(Command c, bool asRequest);
 
+    void runWaitingOneTouch();
+
     ShowHands& hands_;
     std::function<CommandAnswer(int)> switcher_;
+    RepeatGuard guard_;
+    std::function<std::int64_t()> now_;
+    int waitingOneTouches_ = 0;
+    QTimer waitingTimer_;
 };
 
 } // namespace lumicue

@@ -147,6 +147,11 @@ struct Hotkeys::State {
             call(id);
     }
 
+    bool keyDown(std::uint8_t keycode) {
+        Freed keys(xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr));
+        return keys.p && (keys.p->keys[keycode / 8] & (1u << (keycode % 8)));
+    }
+
     void run() {
         xcb_generic_event_t* pending = nullptr;
         while (!stopping) {
@@ -161,11 +166,12 @@ struct Hotkeys::State {
             } else if (type == XCB_KEY_RELEASE) {
                 const auto* e = reinterpret_cast<xcb_key_release_event_t*>(event);
                 // Auto-repeat without detection sends a release and a press of the same
-                // moment: the key is still held.
+                // moment while the key stays down. Two quick taps can share a moment too, but
+                // then the key is up by now.
                 xcb_generic_event_t* next = xcb_poll_for_event(connection);
                 const auto* n = reinterpret_cast<xcb_key_press_event_t*>(next);
                 if (next && (next->response_type & 0x7f) == XCB_KEY_PRESS &&
-                    n->detail == e->detail && n->time == e->time) {
+                    n->detail == e->detail && n->time == e->time && keyDown(e->detail)) {
                     std::free(next);
                 } else {
                     down.erase(e->detail);

@@ -1,0 +1,79 @@
+#pragma once
+// The ways in from outside the window, as the main window keeps them: the global keys, the
+// remote control's switch and token (page 「その他」), and the presses they give, which go to
+// the show's commands like a click.
+
+#include "control/hotkey_settings.h"
+#include "control/remote_settings.h"
+#include "show/show_commands.h"
+
+#include <QObject>
+#include <map>
+
+class QBoxLayout;
+class QCheckBox;
+class QKeySequenceEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class TFormMain;
+
+namespace lumicue {
+
+class GlobalHotkeys;
+class IniFile;
+
+class HandsFree : public QObject {
+    Q_OBJECT
+public:
+    // page: the layout of 「その他」, which gains the fields. settingsPath: where the token is
+    // kept at once when it is made (the settings file, written owner-only).
+    HandsFree(TFormMain& form, QBoxLayout& page, QString settingsPath);
+    ~HandsFree() override;
+
+    void load(const IniFile& ini);
+    void save(IniFile& ini) const;
+
+    // lumicue --action=NAME and the remote control: a command by its name.
+    CommandAnswer pressByName(const QString& name);
+
+    bool remoteOn() const { return remote_.enabled && !remote_.token.isEmpty(); }
+    const RemoteSettings& remote() const { return remote_; }
+    const HotkeySettings& hotkeys() const { return hotkeys_; }
+
+    // The page's fields.
+    QKeySequenceEdit* keyEdit(const QString& command) const;
+    QLabel* keyStatus(const QString& command) const;
+    QSpinBox* repeatGuardBox() const { return guardBox_; }
+    QCheckBox* remoteBox() const { return remoteBox_; }
+    QLineEdit* tokenEdit() const { return tokenEdit_; }
+    QPushButton* copyTokenButton() const { return copyToken_; }
+    QPushButton* newTokenButton() const { return newToken_; }
+
+private:
+    void buildPage(QBoxLayout& page);
+    void grabKeys();
+    void keyEdited(const QString& command);
+    void hotkeyPressed(const QString& command);
+    void remoteClicked(bool on);
+    void makeNewToken();
+    void showRemote();
+    void keepRemoteNow();
+
+    TFormMain& form_;
+    QString settingsPath_;
+    HotkeySettings hotkeys_;
+    RemoteSettings remote_;
+    GlobalHotkeys* grabber_ = nullptr; // a child
+    std::map<QString, QKeySequenceEdit*> edits_;
+    std::map<QString, QLabel*> statuses_;
+    QSpinBox* guardBox_ = nullptr;
+    QCheckBox* remoteBox_ = nullptr;
+    QLineEdit* tokenEdit_ = nullptr;
+    QPushButton* copyToken_ = nullptr;
+    QPushButton* newToken_ = nullptr;
+    QLabel* remoteNote_ = nullptr;
+};
+
+} // namespace lumicue

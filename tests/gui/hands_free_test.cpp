@@ -1,0 +1,212 @@
+// The ways in from outside on the real main window over the fake platform: global keys (with a
+// bouncing key and a pedal pressed twice while a line goes out), and the remote control's
+// switch, token and server.
+
+#include "control/gui_hands_free.h"
+#include "delivery_fixture.h"
+#include "overlay/overlay_server.h"
+#include "settings/ini_file.h"
+#include "support/http_exchange.h"
+
+#include <QCheckBox>
+#include <QElapsedTimer>
+#include <QKeySequenceEdit>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTcpServer>
+
+using namespace lumicue;
+using namespace lumicue::testing;
+using platform::HotkeyChord;
+using platform::HotkeyGrab;
+
+namespace {
+
+const HotkeyChord kF8{Qt::Key_F8};
+
+template <typename Done> bool spinUntil(Done done) {
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+class HandsFreeKeysTest : public DeliveryFixture {
+protected:
+    void SetUp() override {
+        DeliveryFixture::SetUp();
+        ui().CheckBoxPre->setChecked(false);
+        IniFile ini;
+        ini.writeString("Hotkeys", "OneTouch", "F8");
+        ini.writeString("Hotkeys", "Copy", "F9");
+        ini.writeString("Hotkeys", "NextSong", "Ctrl+Alt+PgDown");
+        platform.hotkeyAnswers[Qt::Key_F9] = HotkeyGrab::HeldElsewhere;
+        main().handsFree()->load(ini);
+        chooseTarget();
+        setRows({{"L1", ""}, {"L2", ""}, {"L3", ""}, {"L4", ""}});
+        main().SelectRow(0);
+        platform.clearCalls();
+    }
+
+    void press(const HotkeyChord& chord) {
+        platform.pressHotkey(chord);
+        QCoreApplication::processEvents();
+    }
+};
+
+TEST_F(HandsFreeKeysTest, FieldsShowTheKeysAndWhatCouldNotBeTaken) {
+    HandsFree& hands = *main().handsFree();
+    EXPECT_EQ(hands.keyEdit("one-touch")->keySequence(), QKeySequence(Qt::Key_F8));
+    EXPECT_TRUE(hands.keyStatus("one-touch")->text().isEmpty());
+    EXPECT_TRUE(hands.keyStatus("copy")->text().contains(QStringLiteral("ほかのプログラム")))
+        << hands.keyStatus("copy")->text().toStdString();
+    EXPECT_EQ(platform.hotkeys.size(), 2u); // F8 and Ctrl+Alt+PgDown
+    // A key set in the field is grabbed at once; cleared, it is let go.
+    hands.keyEdit("tempo-up")->setKeySequence(QKeySequence(Qt::Key_F10));
+    emit hands.keyEdit("tempo-up")->editingFinished();
+    EXPECT_EQ(platform.hotkeys.size(), 3u);
+    EXPECT_EQ(hands.hotkeys().keyFor("tempo-up"), QKeySequence(Qt::Key_F10));
+    hands.keyEdit("tempo-up")->clear();
+    EXPECT_EQ(platform.hotkeys.size(), 2u);
+    // And the settings file gets what the fields hold.
+    IniFile ini;
+    hands.save(ini);
+    EXPECT_EQ(ini.readString("Hotkeys", "OneTouch", ""), "F8");
+    EXPECT_EQ(ini.readString("Hotkeys", "TempoUp", "x"), "");
+    EXPECT_EQ(ini.readString("Hotkeys", "NextSong", ""), "Ctrl+Alt+PgDown");
+}
+
+TEST_F(HandsFreeKeysTest, ABouncingKeyIsOneLineAndAPedalPressedTwiceIsTwo) {
+    press(kF8);
+    platform.advance(30);
+    press(kF8); // the bounce
+    sends.settle();
+    EXPECT_EQ(clipboardTexts(), std::vector<QString>{"L1"});
+    EXPECT_TRUE(main().StatusText().contains(QStringLiteral("二度押し")))
+        << main().StatusText().toStdString();
+
+    // Twice within a second while the first line is still going out: two lines, in order.
+    platform.clearCalls();
+    platform.advance(1000);
+    press(kF8);
+    sends.run(200);
+    press(kF8);
+    EXPECT_EQ(main().commands().pressesWaiting(), 1);
+    sends.settle();
+    ASSERT_TRUE(spinUntil([&] {
+        sends.settle();
+        return clipboardTexts().size() == 2;
+    }));
+    EXPECT_EQ(clipboardTexts(), (std::vector<QString>{"L2", "L3"}));
+}
+
+TEST_F(HandsFreeKeysTest, RefusedCommandsSayWhyOnTheStatusLine) {
+    press({Qt::Key_PageDown, false, true, true, false});
+    EXPECT_TRUE(main().StatusText().contains(QStringLiteral("セットリスト")))
+        << main().StatusText().toStdString();
+    // Names from outside: 最初から is not one of them.
+    EXPECT_FALSE(main().handsFree()->pressByName("restart").done);
+    EXPECT_FALSE(main().handsFree()->pressByName("no-such").done);
+    EXPECT_TRUE(main().handsFree()->pressByName("one-touch").done);
+}
+
+int freePort() {
+    QTcpServer probe;
+    if (!probe.listen(QHostAddress::LocalHost, 0))
+        return 0;
+    return probe.serverPort();
+}
+
+class HandsFreeRemoteTest : public SideFilesFixture {
+protected:
+    void SetUp() override {
+        SideFilesFixture::SetUp();
+        port = freePort();
+        ASSERT_GT(port, 0);
+        QFile ini(dir.filePath("lumicue.INI"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Overlay]\r\nEnabled=0\r\nPort=" + QByteArray::number(port) + "\r\n");
+        ini.close();
+        CreateForms(platform, dialogs);
+        main().sender().setManualStepping(true);
+    }
+
+    int post(const QByteArray& token, const QByteArray& command = "acknowledge") {
+        return httpExchange(static_cast<std::uint16_t>(port),
+                            "POST /api/action/" + command + " HTTP/1.1\r\nHost: 127.0.0.1:" +
+                                QByteArray::number(port) + "\r\nAuthorization: Bearer " + token +
+                                "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n")
+            .status;
+    }
+
+    QString ownSettings() const { return dir.filePath("lumicue_tester.INI"); }
+
+    int port = 0;
+};
+
+TEST_F(HandsFreeRemoteTest, SwitchTokenAndServer) {
+    HandsFree& hands = *main().handsFree();
+    EXPECT_FALSE(hands.remoteBox()->isChecked());
+    EXPECT_EQ(main().overlayServer(), nullptr);
+    EXPECT_FALSE(hands.copyTokenButton()->isEnabled());
+
+    hands.remoteBox()->click();
+    ASSERT_TRUE(hands.remoteOn()) << dialogs.errors.join(' ').toStdString();
+    const QByteArray token = hands.tokenEdit()->text().toLatin1();
+    EXPECT_EQ(token.size(), 43);
+    // The server runs for the remote control alone: no overlay page.
+    ASSERT_NE(main().overlayServer(), nullptr);
+    EXPECT_FALSE(main().overlayServer()->pagesServed());
+    EXPECT_FALSE(ui().CheckBoxOverlay->isChecked());
+    // Kept at once, readable by its owner only.
+    EXPECT_EQ(IniFile::load(ownSettings()).readString("Remote", "Token", ""),
+              QString::fromLatin1(token));
+#ifdef Q_OS_UNIX
+    EXPECT_EQ(QFile::permissions(ownSettings()) &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              QFileDevice::Permissions());
+#endif
+    EXPECT_EQ(post(token), 200);
+    EXPECT_EQ(post("wrong-token-wrong-token"), 401);
+
+    // A new token: the old one stops working.
+    hands.newTokenButton()->click();
+    const QByteArray renewed = hands.tokenEdit()->text().toLatin1();
+    EXPECT_NE(renewed, token);
+    EXPECT_EQ(post(token), 401);
+    EXPECT_EQ(post(renewed), 200);
+
+    // The overlay on and off again leaves the remote control running.
+    ui().CheckBoxOverlay->click();
+    EXPECT_TRUE(main().overlayServer()->pagesServed());
+    ui().CheckBoxOverlay->click();
+    ASSERT_NE(main().overlayServer(), nullptr);
+    EXPECT_EQ(post(renewed), 200);
+
+    // Off: no server at all, and the token stays for next time.
+    hands.remoteBox()->click();
+    EXPECT_EQ(main().overlayServer(), nullptr);
+    main().FormClose();
+    const IniFile ini = IniFile::load(ownSettings());
+    EXPECT_FALSE(ini.readBool("Remote", "Enabled", true));
+    EXPECT_EQ(ini.readString("Remote", "Token", ""), QString::fromLatin1(renewed));
+}
+
+TEST_F(HandsFreeRemoteTest, EnabledInTheSettingsFileStartsTheServer) {
+    {
+        QFile ini(ownSettings());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Overlay]\r\nPort=" + QByteArray::number(port) +
+                  "\r\n[Remote]\r\nEnabled=1\r\nToken=abcdefghijklmnopqrstuvwxyz012345\r\n");
+    }
+    DestroyForms();
+    CreateForms(platform, dialogs);
+    ASSERT_NE(main().overlayServer(), nullptr) << dialogs.errors.join(' ').toStdString();
+    EXPECT_TRUE(main().handsFree()->remoteBox()->isChecked());
+    EXPECT_EQ(post("abcdefghijklmnopqrstuvwxyz012345"), 200);
+    EXPECT_EQ(post("abcdefghijklmnopqrstuvwxyz012345", "one-touch"), 200); // refused: no target
+}
+
+} // namespace
