@@ -8,7 +8,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev qt6-translations-l10n
     qt6-httpserver-dev qt6-websockets-dev
-    libxcb1-dev libxcb-xtest0-dev libxcb-xinput-dev libatspi2.0-dev at-spi2-core
+    libxcb1-dev libxcb-xtest0-dev libxcb-xinput-dev libxcb-xkb-dev libatspi2.0-dev at-spi2-core
     libwayland-dev libxkbcommon-dev xkb-data qt6-wayland
     fonts-ipafont-gothic
     librsvg2-bin help2man

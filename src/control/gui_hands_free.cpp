@@ -11,6 +11,7 @@
 #include "overlay/overlay_server.h"
 #endif
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QBoxLayout>
 #include <QCheckBox>
@@ -72,6 +73,8 @@ void HandsFree::buildPage(QBoxLayout& page) {
         edit->setObjectName(QStringLiteral("Hotkey") + QString::fromLatin1(c.iniKey));
         edit->setAccessibleName(labelOf(command));
         edit->setClearButtonEnabled(true);
+        for (QAbstractButton* clear : edit->findChildren<QAbstractButton*>())
+            clear->setToolTip(QStringLiteral("このキーを外します。"));
         edit->setToolTip(QStringLiteral("lumicue --action=%1 と同じ操作です。").arg(command));
         auto* status = new QLabel(keys);
         status->setWordWrap(true);
@@ -121,8 +124,12 @@ void HandsFree::buildPage(QBoxLayout& page) {
     tokenEdit_->setAccessibleName(QStringLiteral("トークン"));
     copyToken_ = new QPushButton(QStringLiteral("コピー"), remote);
     copyToken_->setObjectName(QStringLiteral("Btn_CopyToken"));
+    copyToken_->setToolTip(QStringLiteral("トークンをクリップボードにコピーします（Stream Deck や "
+                                          "Companion の設定に貼り付けます）。"));
     newToken_ = new QPushButton(QStringLiteral("新しいトークン"), remote);
     newToken_->setObjectName(QStringLiteral("Btn_NewToken"));
+    newToken_->setToolTip(QStringLiteral("トークンを作り直します。古いトークンはすぐに使えなく"
+                                         "なります。"));
     remoteNote_ = new QLabel(remote);
     remoteNote_->setWordWrap(true);
     remoteNote_->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -18,6 +18,7 @@
 #include "support/wine.h"
 #include "win32_target.h"
 
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -614,6 +615,36 @@ void ansiDecoding(Platform&) {
     CHECK_EQ(lumicue::platform::decodeAnsi("\x89\xcc\x8e\x8c\x87\x40"), std::u16string(u"歌詞①"));
 }
 
+// A key for the whole desktop: registered, pressed once, told apart from one another program
+// holds already.
+void hotkeyIsRegisteredAndReceived(Platform& os) {
+    std::atomic<int> pressed{0};
+    std::atomic<int> lastId{0};
+    os.setHotkeyHandler([&](int id) {
+        lastId = id;
+        ++pressed;
+    });
+    // Another program's key: here this thread's own registration.
+    CHECK(RegisterHotKey(nullptr, 77, MOD_NOREPEAT, VK_F9) != 0);
+    const lumicue::platform::HotkeyChord f8{0x01000037}, f9{0x01000038};
+    CHECK(os.grabHotkey(3, f8) == lumicue::platform::HotkeyGrab::Grabbed);
+    CHECK(os.grabHotkey(4, f9) == lumicue::platform::HotkeyGrab::HeldElsewhere);
+    keybd_event(VK_F8, 0, 0, 0);
+    keybd_event(VK_F8, 0, KEYEVENTF_KEYUP, 0);
+    for (int i = 0; i < 200 && pressed == 0; ++i)
+        Sleep(10);
+    CHECK_EQ(pressed.load(), 1);
+    CHECK_EQ(lastId.load(), 3);
+    // Let go: no more presses.
+    os.releaseHotkey(3);
+    keybd_event(VK_F8, 0, 0, 0);
+    keybd_event(VK_F8, 0, KEYEVENTF_KEYUP, 0);
+    Sleep(300);
+    CHECK_EQ(pressed.load(), 1);
+    UnregisterHotKey(nullptr, 77);
+    os.setHotkeyHandler(nullptr);
+}
+
 } // namespace
 
 int main() {
@@ -643,6 +674,7 @@ int main() {
         {"code page 932 decoding", codePage932Decoding},
         {"ANSI decoding", ansiDecoding},
         {"monotonic clock has millisecond steps", monotonicClockHasMillisecondSteps},
+        {"a hotkey is registered and received", hotkeyIsRegisteredAndReceived},
     };
     for (const auto& c : cases)
         runCase(c.name, [&] { c.run(*os); });

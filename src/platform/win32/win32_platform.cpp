@@ -11,6 +11,7 @@
 #include "platform/win32/clipboard_owner.h"
 #include "platform/win32/key_hook.h"
 #include "platform/win32/msaa_focus.h"
+#include "platform/win32/win32_hotkeys.h"
 
 #include <bitset>
 #include <cstring>
@@ -227,7 +228,26 @@ public:
     }
     bool focusField(WindowHandle window) override { return win32::msaaFocusField(window); }
 
+    HotkeyGrab grabHotkey(int id, const HotkeyChord& chord) override {
+        return hotkeys().grab(id, chord);
+    }
+    void releaseHotkey(int id) override {
+        if (hotkeys_)
+            hotkeys_->release(id);
+    }
+    void setHotkeyHandler(std::function<void(int)> handler) override {
+        hotkeys().setHandler(std::move(handler));
+    }
+
 private:
+    // Made at the first use: a performer without hotkeys needs no thread for them.
+    win32::Hotkeys& hotkeys() {
+        if (!hotkeys_)
+            hotkeys_ = std::make_unique<win32::Hotkeys>();
+        return *hotkeys_;
+    }
+    std::unique_ptr<win32::Hotkeys> hotkeys_;
+
     // Virtual keys our own events hold down now.
     std::bitset<256> ownKeysDown_;
     win32::ClipboardOwner clipboard_;

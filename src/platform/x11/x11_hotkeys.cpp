@@ -4,6 +4,10 @@
 #include "platform/x11/x11_text.h"
 
 #include <xcb/xcb.h>
+// xkb.h names a field "explicit", a C++ keyword.
+#define explicit explicit_
+#include <xcb/xkb.h>
+#undef explicit
 
 #include <algorithm>
 #include <atomic>
@@ -79,6 +83,8 @@ struct Hotkeys::State {
     std::atomic<bool> stopping{false};
     std::thread thread;
     std::set<std::uint8_t> down; // grabbed keys held now (event thread only)
+    // The server sends a held key's repeats as presses alone, without a release between.
+    bool detectableRepeat = false;
 
     bool connected() const { return connection && !xcb_connection_has_error(connection); }
 
@@ -165,11 +171,11 @@ struct Hotkeys::State {
                 press(e->detail, e->state);
             } else if (type == XCB_KEY_RELEASE) {
                 const auto* e = reinterpret_cast<xcb_key_release_event_t*>(event);
-                // Auto-repeat without detection sends a release and a press of the same
-                // moment while the key stays down. Two quick taps can share a moment too, but
-                // then the key is up by now.
-                xcb_generic_event_t* next = xcb_poll_for_event(connection);
+                xcb_generic_event_t* next =
+                    detectableRepeat ? nullptr : xcb_poll_for_event(connection);
                 const auto* n = reinterpret_cast<xcb_key_press_event_t*>(next);
+                // Without XKB a repeat is a release and a press of the same moment while
+                // the key stays down.
                 if (next && (next->response_type & 0x7f) == XCB_KEY_PRESS &&
                     n->detail == e->detail && n->time == e->time && keyDown(e->detail)) {
                     std::free(next);
@@ -197,6 +203,19 @@ Hotkeys::Hotkeys() : state_(std::make_unique<State>()) {
     xcb_create_window(s.connection, XCB_COPY_FROM_PARENT, s.wakeWindow, s.root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     s.readKeyboard();
+    // Asked on this connection only: other programs keep the repeats they know.
+    Freed xkb(xcb_xkb_use_extension_reply(
+        s.connection,
+        xcb_xkb_use_extension(s.connection, XCB_XKB_MAJOR_VERSION, XCB_XKB_MINOR_VERSION),
+        nullptr));
+    if (xkb.p && xkb.p->supported) {
+        const std::uint32_t flag = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
+        Freed flags(xcb_xkb_per_client_flags_reply(
+            s.connection,
+            xcb_xkb_per_client_flags(s.connection, XCB_XKB_ID_USE_CORE_KBD, flag, flag, 0, 0, 0),
+            nullptr));
+        s.detectableRepeat = flags.p && (flags.p->value & flag);
+    }
     xcb_flush(s.connection);
     s.thread = std::thread([&s] { s.run(); });
 }
