@@ -6,6 +6,7 @@
 #include "platform/platform.h"
 #include "platform/x11/x11_text.h"
 #include "support/recorded_lines.h"
+#include "x_keyboard.h"
 #include "x_session.h"
 
 #include <xcb/xtest.h>
@@ -670,59 +671,6 @@ TEST(X11NoServer, EveryOperationFailsQuietlyAndTheClipboardSaysWhy) {
 
 } // namespace
 
-// The performer's keyboard, as another X client: XTest key events by keysym.
-class Keyboard {
-public:
-    Keyboard() : c_(xcb_connect(nullptr, nullptr)) {
-        const xcb_setup_t* setup = xcb_get_setup(c_);
-        min_ = setup->min_keycode;
-        auto* map = xcb_get_keyboard_mapping_reply(
-            c_,
-            xcb_get_keyboard_mapping(c_, setup->min_keycode,
-                                     setup->max_keycode - setup->min_keycode + 1),
-            nullptr);
-        if (map) {
-            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-            keymap_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map));
-            per_ = map->keysyms_per_keycode;
-            std::free(map);
-        }
-        root_ = xcb_setup_roots_iterator(setup).data->root;
-    }
-    ~Keyboard() { xcb_disconnect(c_); }
-
-    void key(std::uint32_t keysym, bool down) {
-        const std::uint8_t code = x11::keycodeForKeysym(keymap_, per_, min_, keysym);
-        xcb_test_fake_input(c_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME,
-                            XCB_NONE, 0, 0, 0);
-        xcb_aux_sync();
-    }
-    void tap(std::uint32_t keysym) {
-        key(keysym, true);
-        key(keysym, false);
-    }
-    // Another program's passive grab on the root window.
-    bool grab(std::uint32_t keysym, std::uint16_t mods) {
-        const std::uint8_t code = x11::keycodeForKeysym(keymap_, per_, min_, keysym);
-        auto* error =
-            xcb_request_check(c_, xcb_grab_key_checked(c_, 1, root_, mods, code,
-                                                       XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
-        std::free(error);
-        return error == nullptr;
-    }
-
-private:
-    void xcb_aux_sync() {
-        std::free(xcb_get_input_focus_reply(c_, xcb_get_input_focus(c_), nullptr));
-    }
-
-    xcb_connection_t* c_;
-    xcb_window_t root_ = XCB_NONE;
-    std::vector<std::uint32_t> keymap_;
-    int per_ = 0;
-    std::uint8_t min_ = 8;
-};
-
 constexpr std::uint32_t kF8 = 0xffc5, kF9 = 0xffc6, kControl = 0xffe3, kNumLock = 0xff7f,
                         kOne = '1', kAlt = 0xffe9;
 
@@ -732,8 +680,8 @@ TEST_F(X11ServerOnly, HotkeysAreTakenFromTheWindowInFrontAndPressedOnce) {
     platform_->setForegroundWindowEx(target.window);
     ASSERT_TRUE(waitForeground(target.window));
 
-    Keyboard performer;
-    Keyboard otherProgram;
+    e2e::Keyboard performer;
+    e2e::Keyboard otherProgram;
     ASSERT_TRUE(otherProgram.grab(kF9, 0));
 
     std::mutex mutex;

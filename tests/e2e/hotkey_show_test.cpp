@@ -1,0 +1,99 @@
+// A global key with the browser in front: Lumicue's window stays offscreen and untouched, the
+// performer presses F8 on the X server, the line arrives whole in the target and the target
+// sees no key of the hotkey; a key that bounces (two presses 30 ms apart) gives one line.
+
+#include "control/gui_hands_free.h"
+#include "delivery/form_list.h"
+#include "lumicue_on_x.h"
+#include "settings/ini_file.h"
+#include "ui_form_list.h"
+#include "x_keyboard.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include <thread>
+
+using namespace lumicue;
+using e2e::XSession;
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr std::uint32_t kF8Keysym = 0xffc5;
+
+std::vector<std::string> recorded(const std::string& path) {
+    QFile f(QString::fromStdString(path));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    std::vector<std::string> lines;
+    for (const QByteArray& entry : f.readAll().split('\n'))
+        if (!entry.isEmpty())
+            lines.push_back(entry.toStdString());
+    return lines;
+}
+
+std::vector<std::string> linesOf(const std::vector<std::string>& entries) {
+    std::vector<std::string> lines;
+    for (const std::string& e : entries)
+        if (e.rfind("LINE ", 0) == 0)
+            lines.push_back(e);
+    return lines;
+}
+
+class HotkeyShow : public e2e::LumicueOnX {};
+
+TEST_F(HotkeyShow, F8WithTheBrowserInFrontSendsTheLineAndABounceIsOneLine) {
+    const std::string record = (dir_ / "target.txt").string();
+    const char* title = "Lumicue showroom ホットキー";
+    session_.launch({LUMICUE_E2E_TARGET, title, record, "--keys"});
+    platform::WindowHandle target = 0;
+    XSession::waitFor(
+        [&] {
+            target = windowTitled(QString::fromUtf8(title).toStdU16String());
+            return target != 0 && XSession::viewable(target);
+        },
+        15s);
+    ASSERT_NE(target, 0u);
+
+    ui().Memo1->setPlainText(QStringLiteral("一行目〜\n二行目①\n三行目\n"));
+    ui().Btn_CopyStart->click();
+    dialogs_.onModal = [](QDialog&) {
+        FormList->controls().ListView1->selectRow(0);
+        return int(TFormList::ResultOK);
+    };
+    ui().Btn_Sel->click();
+    ASSERT_EQ(FormMain->sender().target(), target);
+    FormMain->SelectRow(0);
+
+    IniFile ini;
+    ini.writeString("Hotkeys", "OneTouch", "F8");
+    FormMain->handsFree()->load(ini);
+    ASSERT_TRUE(FormMain->handsFree()->keyStatus("one-touch")->text().isEmpty())
+        << FormMain->handsFree()->keyStatus("one-touch")->text().toStdString();
+    // The browser in front, as on stage.
+    platform_->setForegroundWindowEx(target);
+    ASSERT_TRUE(XSession::waitFor([&] { return platform_->foregroundWindow() == target; }, 5s));
+
+    e2e::Keyboard performer;
+    performer.tap(kF8Keysym);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linesOf(recorded(record)).size() == 1; }, 10'000))
+        << "nothing arrived";
+
+    // A pedal that bounces.
+    performer.tap(kF8Keysym);
+    std::this_thread::sleep_for(30ms);
+    performer.tap(kF8Keysym);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linesOf(recorded(record)).size() >= 2; }, 10'000));
+    QTest::qWait(1500); // a second line from the bounce would have arrived by now
+
+    const std::vector<std::string> entries = recorded(record);
+    EXPECT_EQ(linesOf(entries), (std::vector<std::string>{"LINE ♪ 一行目〜", "LINE ♪ 二行目①"}));
+    for (const std::string& e : entries)
+        EXPECT_EQ(e.find("F8"), std::string::npos) << e;
+    EXPECT_EQ(FormMain->commands().pressesIgnored(), 1);
+    EXPECT_EQ(FormMain->SelectedRow(), 2);
+}
+
+} // namespace
