@@ -11,7 +11,9 @@
 #include "settings/session_key.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -54,10 +56,14 @@ void BM_ActionToFirstStep(benchmark::State& state) {
     platform.foreground = 42;
     lumicue::AppDialogs dialogs;
     CreateForms(platform, dialogs);
+    const QString folder = data.path() + QStringLiteral("/lumicue");
+    QDir().mkpath(folder);
+    QFile::setPermissions(folder,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     lumicue::SingleInstance instance(
         lumicue::sessionKey(QString::fromStdU16String(lumicue::platform::currentUserName()),
                             display),
-        data.path() + QStringLiteral("/lumicue"));
+        folder);
     if (!instance.claim()) {
         state.SkipWithError("could not hold the private desktop's socket");
         return;
@@ -74,6 +80,8 @@ void BM_ActionToFirstStep(benchmark::State& state) {
     env.remove(QStringLiteral("WAYLAND_DISPLAY"));
     env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
     env.insert(QStringLiteral("XDG_STATE_HOME"), data.path());
+    // The running side's folder below: data/lumicue, the runtime folder's place.
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), data.path());
 
     const auto run = [&](const QStringList& args, qint64* firstStep) -> std::optional<double> {
         QProcess process;

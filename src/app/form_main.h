@@ -330,7 +330,7 @@ private:
     lumicue::OverlayServer* Overlay = nullptr; // a child of this window
     lumicue::SetlistModel* Setlist1 = nullptr; // a child of this window
     lumicue::SetlistPanel* SetlistPanel1 = nullptr;
-    lumicue::HandsFree* Hands = nullptr;       // a child of this window
+    lumicue::HandsFree* Hands = nullptr; // a child of this window
     bool closed = false;
     // A one-touch send is under way: the send buttons wait for it.
     bool oneTouchUnderWay = false;

@@ -5,6 +5,8 @@
 #include "platform/platform.h"
 #include "settings/session_key.h"
 
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -40,6 +42,8 @@ protected:
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         env.insert(QStringLiteral("XDG_DATA_HOME"), data.path());
         env.insert(QStringLiteral("XDG_STATE_HOME"), data.path());
+        // The running side's folder below: data/lumicue, the runtime folder's place.
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), data.path());
         process.setProcessEnvironment(env);
         QSignalSpy finished(&process, &QProcess::finished);
         process.start(QStringLiteral(LUMICUE_BIN), arguments);
@@ -53,6 +57,11 @@ protected:
 
     // The Lumicue of that desktop, as the program finds it.
     std::unique_ptr<SingleInstance> running() {
+        // As the program makes it: the user's own, closed to others.
+        const QString folder = data.path() + QStringLiteral("/lumicue");
+        EXPECT_TRUE(QDir().mkpath(folder));
+        QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                          QFileDevice::ExeOwner);
         auto instance = std::make_unique<SingleInstance>(
             sessionKey(QString::fromStdU16String(platform::currentUserName()), display),
             data.path() + QStringLiteral("/lumicue"));
