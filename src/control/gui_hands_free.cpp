@@ -19,7 +19,6 @@
 #include <QFile>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QKeySequenceEdit>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -69,7 +68,7 @@ void HandsFree::buildPage(QBoxLayout& page) {
     int row = 0;
     for (const HotkeyCommand& c : hotkeyCommands()) {
         const QString command = QString::fromLatin1(c.command);
-        auto* edit = new QKeySequenceEdit(keys);
+        auto* edit = new KeyField(keys);
         edit->setObjectName(QStringLiteral("Hotkey") + QString::fromLatin1(c.iniKey));
         edit->setAccessibleName(labelOf(command));
         edit->setClearButtonEnabled(true);
@@ -85,9 +84,8 @@ void HandsFree::buildPage(QBoxLayout& page) {
         grid->setColumnStretch(2, 1);
         edits_[command] = edit;
         statuses_[command] = status;
-        connect(edit, &QKeySequenceEdit::editingFinished, this,
-                [this, command] { keyEdited(command); });
-        connect(edit, &QKeySequenceEdit::keySequenceChanged, this, [this, command, edit] {
+        connect(edit, &KeyField::editingFinished, this, [this, command] { keyEdited(command); });
+        connect(edit, &KeyField::keySequenceChanged, this, [this, command, edit] {
             // One key with its modifiers: a second key would make a sequence no system grabs.
             if (edit->keySequence().count() > 1) {
                 edit->setKeySequence(QKeySequence(edit->keySequence()[0]));
@@ -159,7 +157,7 @@ void HandsFree::load(const IniFile& ini) {
     hotkeys_ = readHotkeySettings(ini);
     remote_ = readRemoteSettings(ini);
     for (const HotkeyBinding& b : hotkeys_.bindings)
-        if (QKeySequenceEdit* edit = keyEdit(b.command))
+        if (KeyField* edit = keyEdit(b.command))
             edit->setKeySequence(b.key);
     guardBox_->setValue(hotkeys_.repeatGuardMs);
     form_.commands().setRepeatGuard(hotkeys_.repeatGuardMs,
@@ -186,7 +184,7 @@ CommandAnswer HandsFree::pressByName(const QString& name) {
     return form_.commands().press(*c);
 }
 
-QKeySequenceEdit* HandsFree::keyEdit(const QString& command) const {
+KeyField* HandsFree::keyEdit(const QString& command) const {
     const auto it = edits_.find(command);
     return it == edits_.end() ? nullptr : it->second;
 }

@@ -3,6 +3,7 @@
 // remote control's switch and token (page 「その他」), and the presses they give, which go to
 // the show's commands like a click.
 
+#include "control/gui_key_field.h"
 #include "control/hotkey_settings.h"
 #include "control/remote_settings.h"
 #include "show/show_commands.h"
@@ -12,7 +13,6 @@
 
 class QBoxLayout;
 class QCheckBox;
-class QKeySequenceEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -43,7 +43,7 @@ public:
     const HotkeySettings& hotkeys() const { return hotkeys_; }
 
     // The page's fields.
-    QKeySequenceEdit* keyEdit(const QString& command) const;
+    KeyField* keyEdit(const QString& command) const;
     QLabel* keyStatus(const QString& command) const;
     QSpinBox* repeatGuardBox() const { return guardBox_; }
     QCheckBox* remoteBox() const { return remoteBox_; }
@@ -66,7 +66,7 @@ private:
     HotkeySettings hotkeys_;
     RemoteSettings remote_;
     GlobalHotkeys* grabber_ = nullptr; // a child
-    std::map<QString, QKeySequenceEdit*> edits_;
+    std::map<QString, KeyField*> edits_;
     std::map<QString, QLabel*> statuses_;
     QSpinBox* guardBox_ = nullptr;
     QCheckBox* remoteBox_ = nullptr;

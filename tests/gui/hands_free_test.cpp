@@ -3,6 +3,7 @@
 // switch, token and server.
 
 #include "control/gui_hands_free.h"
+#include "control/gui_key_capture.h"
 #include "delivery_fixture.h"
 #include "overlay/overlay_server.h"
 #include "settings/ini_file.h"
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
+#include <QTest>
 
 using namespace lumicue;
 using namespace lumicue::testing;
@@ -207,6 +209,41 @@ TEST_F(HandsFreeRemoteTest, EnabledInTheSettingsFileStartsTheServer) {
     EXPECT_TRUE(main().handsFree()->remoteBox()->isChecked());
     EXPECT_EQ(post("abcdefghijklmnopqrstuvwxyz012345"), 200);
     EXPECT_EQ(post("abcdefghijklmnopqrstuvwxyz012345", "one-touch"), 200); // refused: no target
+}
+
+} // namespace
+
+namespace {
+
+// The key field of a Qt without QKeySequenceEdit (the Windows build) takes keys alike.
+TEST(KeyCaptureEditTest, TakesOneKeyWithItsModifiers) {
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* portable; // what the field then holds; "" for nothing
+    };
+    const Case cases[] = {
+        {Qt::Key_F8, Qt::NoModifier, "F8"},
+        {Qt::Key_1, Qt::ControlModifier | Qt::AltModifier, "Ctrl+Alt+1"},
+        {Qt::Key_PageDown, Qt::ShiftModifier, "Shift+PgDown"},
+        {Qt::Key_Control, Qt::ControlModifier, ""}, // a modifier alone is no key yet
+        {Qt::Key_Alt, Qt::AltModifier, ""},
+    };
+    for (const Case& c : cases) {
+        KeyCaptureEdit field;
+        int finished = 0;
+        QObject::connect(&field, &KeyCaptureEdit::editingFinished, [&finished] { ++finished; });
+        QTest::keyClick(&field, c.key, c.modifiers);
+        EXPECT_EQ(field.keySequence().toString(QKeySequence::PortableText),
+                  QString::fromLatin1(c.portable))
+            << c.portable;
+        EXPECT_EQ(finished, *c.portable ? 1 : 0) << c.portable;
+    }
+    // Cleared by its clear button (the text emptied): no key.
+    KeyCaptureEdit field;
+    field.setKeySequence(QKeySequence(Qt::Key_F9));
+    field.clear();
+    EXPECT_TRUE(field.keySequence().isEmpty());
 }
 
 } // namespace
