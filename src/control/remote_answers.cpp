@@ -52,6 +52,8 @@ QByteArray remoteStateAnswer(const ShowState& show) {
         {QStringLiteral("missedLines"), show.missedLines()},
         {QStringLiteral("alarm"), show.alarm()},
         {QStringLiteral("waitingFor"), show.waitingFor()},
+        {QStringLiteral("song"), show.songTitle()},
+        {QStringLiteral("nextSong"), show.nextSongTitle()},
     });
 }
 

@@ -14,7 +14,8 @@ QByteArray remoteCommandAnswer(const QString& command, bool done, const QString&
 // {"error":"…"} for a refused request.
 QByteArray remoteErrorAnswer(const QString& error);
 // The show as the panels show it: row, previous, current, next, sent, playing, clockMs,
-// target ("none", "chosen", "lost"), outputOn, missedLines, alarm, waitingFor.
+// target ("none", "chosen", "lost"), outputOn, missedLines, alarm, waitingFor, and the
+// setlist's song and nextSong ("" without a setlist).
 QByteArray remoteStateAnswer(const ShowState& show);
 
 } // namespace lumicue

@@ -113,6 +113,7 @@ TEST_F(OverlayRemoteTest, StateForButtonFeedback) {
     show.setPlaying(true);
     show.setTarget(ShowState::Target::Chosen);
     show.setOutputOn(true);
+    show.setSongs(QStringLiteral("一曲目"), QStringLiteral("二曲目"));
     const HttpReply reply = httpExchange(
         port, request("GET", "/api/state",
                       "Host: " + host + "\r\nAuthorization: Bearer " + kToken + "\r\n"));
@@ -127,6 +128,8 @@ TEST_F(OverlayRemoteTest, StateForButtonFeedback) {
     EXPECT_TRUE(state.value("outputOn").toBool());
     EXPECT_EQ(state.value("target").toString(), QStringLiteral("chosen"));
     EXPECT_EQ(state.value("missedLines").toInt(), 0);
+    EXPECT_EQ(state.value("song").toString(), QStringLiteral("一曲目"));
+    EXPECT_EQ(state.value("nextSong").toString(), QStringLiteral("二曲目"));
     // Without the token, nothing of the show.
     const HttpReply anonymous =
         httpExchange(port, request("GET", "/api/state", "Host: " + host + "\r\n"));
