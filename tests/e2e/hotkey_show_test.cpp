@@ -89,10 +89,27 @@ TEST_F(HotkeyShow, KeysWithTheBrowserInFrontSendWholeLinesAndABounceIsOneLine) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return linesOf(recorded(record)).size() >= 2; }, 10'000));
     QTest::qWait(1500); // a second line from the bounce would have arrived by now
 
+    // One-touch on a chord held for 300 ms: the send waits for the performer's keys, so the
+    // line arrives whole, with no Ctrl or Alt of the chord in it.
+    FormMain->handsFree()->keyEdit("one-touch")->setKeySequence(QKeySequence("Ctrl+Alt+1"));
+    emit FormMain->handsFree()->keyEdit("one-touch")->editingFinished();
+    ASSERT_TRUE(FormMain->handsFree()->keyStatus("one-touch")->text().isEmpty());
+    performer.key(kControlKeysym, true);
+    performer.key(kAltKeysym, true);
+    performer.key('1', true);
+    std::this_thread::sleep_for(300ms);
+    performer.key('1', false);
+    performer.key(kAltKeysym, false);
+    performer.key(kControlKeysym, false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return linesOf(recorded(record)).size() >= 3; }, 10'000));
+
     const std::vector<std::string> entries = recorded(record);
-    EXPECT_EQ(linesOf(entries), (std::vector<std::string>{"LINE ♪ 一行目〜", "LINE ♪ 二行目①"}));
+    EXPECT_EQ(linesOf(entries),
+              (std::vector<std::string>{"LINE ♪ 一行目〜", "LINE ♪ 二行目①", "LINE ♪ 三行目"}));
+    // The chord's Ctrl and Alt go down before its key and reach the window in front as
+    // modifiers alone; the keys themselves never do.
     for (const std::string& e : entries)
-        EXPECT_TRUE(e.find("F8") == std::string::npos && e.find("Alt") == std::string::npos) << e;
+        EXPECT_TRUE(e.find("F8") == std::string::npos && e.find("+1") == std::string::npos) << e;
     EXPECT_EQ(FormMain->commands().pressesIgnored(), 1);
     EXPECT_EQ(FormMain->SelectedRow(), 3);
 }
