@@ -39,10 +39,16 @@ void TFormMain::SetUpSetlist() {
         if (!OpenSong(index, &reason))
             ShowStatus(reason);
     });
+    // next-song and previous-song from every way in, the panel's buttons among them.
+    Commands.setSongSwitcher([this](int step) {
+        lumicue::CommandAnswer answer;
+        answer.done = StepSong(step, &answer.reason);
+        if (!answer.done)
+            ShowStatus(answer.reason);
+        return answer;
+    });
     connect(SetlistPanel1, &lumicue::SetlistPanel::stepRequested, this, [this](int step) {
-        QString reason;
-        if (!StepSong(step, &reason))
-            ShowStatus(reason);
+        Commands.run(step > 0 ? lumicue::Command::NextSong : lumicue::Command::PreviousSong);
     });
     // The panels and the overlay learn the songs from the show state.
     connect(Setlist1, &lumicue::SetlistModel::songsChanged, this,

@@ -12,10 +12,12 @@
 #include "lumicue_on_x.h"
 #include "platform/platform.h"
 #include "playback/playback_clock.h"
+#include "show/show_commands.h"
 #include "showroom_browser.h"
 #include "ui_form_list.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QProcess>
 #include <QTableWidget>
 #include <QTest>
@@ -404,6 +406,52 @@ TEST_F(BrowserShow, FirefoxPageFrozenAtThePasteIsWaitedForUntilItThaws) {
     EXPECT_EQ(movedOn, "") << "the send went past its read while the page could not paste";
     waitShowEnd();
     expectEveryLineDelivered();
+}
+
+// A show of three songs from one playlist into the page, driven only by "next-song" and
+// ワンタッチ: each song goes out from its first row after one next-song, nothing of the song
+// before goes out after the switch, a song whose lyrics are missing is passed over with a word,
+// and a next-song after the last song is refused.
+TEST_F(BrowserShow, ThreeSongsFromOnePlaylistByNextSongAndOneTouch) {
+    // Something of an earlier song is in the list when the setlist starts.
+    prepare("setlist", "", {{1000, "前の曲の行"}});
+    const QString folder = QString::fromStdString(dir_.string());
+    const auto put = [&](const char* name, const QByteArray& bytes) {
+        QFile f(folder + u'/' + QString::fromUtf8(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_EQ(f.write(bytes), bytes.size());
+    };
+    put("one.lrc", "[ti:一曲目]\n[00:01.00]♪ 一曲目の一〜\n[00:02.00]♪ 一曲目の二〜\n");
+    put("two.txt", "[00:01.00]♪ 二曲目の一〜\n[00:02.00]♪ 二曲目の二〜\n");
+    put("three.lrc", "[00:01.00]♪ 三曲目の一〜\n[00:02.00]♪ 三曲目の二〜\n");
+    put("show.m3u8", "#EXTM3U\none.lrc\n#EXTINF:1,来ない曲\ngone.flac\ntwo.txt\nthree.mp3\n");
+    ASSERT_TRUE(FormMain->OpenSetlistFile(folder + QStringLiteral("/show.m3u8"), 1));
+
+    const auto idle = [] { return !FormMain->sender().busy(); };
+    std::vector<std::string> expected;
+    for (const char* song : {"一", "二", "三"}) {
+        SCOPED_TRACE(song);
+        const CommandAnswer next = FormMain->commands().run(Command::NextSong);
+        ASSERT_TRUE(next.done) << next.reason.toStdString();
+        ASSERT_EQ(FormMain->SelectedRow(), 0);
+        for (const char* line : {"の一〜", "の二〜"}) {
+            ui().Btn_One->click();
+            ASSERT_TRUE(QTest::qWaitFor(idle, 10'000)) << "the send did not end";
+            expected.push_back(std::string("♪ ") + song + "曲目" + line);
+        }
+        if (std::string(song) == "二") {
+            EXPECT_TRUE(FormMain->StatusText().contains(
+                QStringLiteral("「来ない曲」は開けないため飛ばしました")))
+                << FormMain->StatusText().toStdString();
+        }
+    }
+    const CommandAnswer past = FormMain->commands().run(Command::NextSong);
+    EXPECT_FALSE(past.done);
+    EXPECT_TRUE(past.reason.contains(QStringLiteral("最後の曲"))) << past.reason.toStdString();
+    QTest::qWait(800); // room for a late key to land
+    EXPECT_EQ(browser->comments(page_), expected) << pageTrace();
+    EXPECT_TRUE(FormMain->sender().outputOn());
+    EXPECT_EQ(FormMain->sender().target(), target_);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "display/form_display.h"
 #include "setlist/gui_setlist_panel.h"
 #include "setlist/setlist_model.h"
+#include "show/show_commands.h"
 #include "support/drag_drop.h"
 
 #include <QFile>
@@ -286,4 +287,21 @@ TEST_F(SetlistTest, SaveWritesTheSongsOpenedInThisRunInOrder) {
     EXPECT_EQ(QString::fromUtf8(f.readAll()),
               QStringLiteral("#EXTM3U\nsingle.txt\none.lrc\n#EXTINF:-1,二曲目\ntwo.txt\n"));
     EXPECT_EQ(dialogs.saveStarts.back(), playlist);
+}
+
+TEST_F(SetlistTest, NextAndPreviousSongGoThroughTheCommands) {
+    EXPECT_FALSE(main().commands().run(Command::NextSong).done); // no setlist yet
+    openPlaylist();
+    const CommandAnswer first = main().commands().run(Command::NextSong);
+    EXPECT_TRUE(first.done) << first.reason.toStdString();
+    EXPECT_EQ(main().setlist().current(), 0);
+    const CommandAnswer before = main().commands().run(Command::PreviousSong);
+    EXPECT_FALSE(before.done);
+    EXPECT_TRUE(before.reason.contains(QStringLiteral("最初の曲"))) << before.reason.toStdString();
+    EXPECT_EQ(main().StatusText(), before.reason);
+    // The panel's buttons are the same commands.
+    main().setlistPanel()->nextButton()->click();
+    EXPECT_EQ(main().setlist().current(), 2);
+    main().setlistPanel()->previousButton()->click();
+    EXPECT_EQ(main().setlist().current(), 0);
 }

@@ -343,3 +343,13 @@ TEST(SetlistFileTest, LrcTitleTag) {
     for (const auto& [text, title] : cases)
         EXPECT_EQ(lrcTitleTag(QString::fromUtf8(text)), QString::fromUtf8(title)) << text;
 }
+
+TEST(SetlistFileTest, TheExamplePlaylistOpensEverySong) {
+    const Setlist setlist = readOrFail(testDataPath("../../examples/setlist/show.m3u8"), kUnicode);
+    ASSERT_EQ(setlist.songs.size(), 3u);
+    const QStringList titles = {"はじまりの歌", "夜空のうた", "アンコール"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_TRUE(setlist.songs[i].playable()) << setlist.songs[i].problem.toStdString();
+        EXPECT_EQ(setlist.songs[i].title, titles[static_cast<qsizetype>(i)]);
+    }
+}
