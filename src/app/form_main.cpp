@@ -58,9 +58,10 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
     buildPopupMenu();
     connectHandlers();
     FollowListEdits();
+    // Before the work keeper: the work holds the setlist's place.
+    SetUpSetlist();
     Work = new lumicue::WorkKeeper(*this);
     buildExtras();
-    SetUpSetlist();
     // A file dropped on any control loads as a script; text still drops into the memo.
     new lumicue::FileDropCatcher(*this,
                                  [this](const QStringList& paths) { ReceiveDropFiles(paths); });

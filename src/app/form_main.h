@@ -110,6 +110,8 @@ public:
     // The next (+1) or previous (-1) song that can be opened, passing over the others; false,
     // with the reason, when there is none.
     bool StepSong(int step, QString* reason = nullptr);
+    // The setlist and song an autosave held, read again; the song's text came with the work.
+    void RestoreSetlist(const QString& path, int current);
     void SetlistSaveClick();
     void SetlistCloseClick();
     lumicue::SetlistModel& setlist() { return *Setlist1; }

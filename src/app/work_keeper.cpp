@@ -3,6 +3,7 @@
 #include "app/form_main.h"
 #include "app/memo_text.h"
 #include "cues/autosave_file.h"
+#include "setlist/setlist_model.h"
 #include "ui_form_main.h"
 
 #include <QDateTime>
@@ -115,6 +116,8 @@ WorkSnapshot WorkKeeper::capture() const {
     work.saveFileName = form_.SaveFileName;
     work.saveFileStamp = form_.SaveFileStamp;
     work.lrcFileName = form_.LrcFileName;
+    work.setlistPath = form_.setlist().setlist().path;
+    work.currentSong = form_.setlist().current();
     return work;
 }
 
@@ -132,6 +135,9 @@ void WorkKeeper::apply(const WorkSnapshot& work) {
     } else {
         form_.ShowPreparationView();
     }
+    // Undo marks the song the work belonged to; another setlist read since stays.
+    if (work.setlistPath == form_.setlist().setlist().path)
+        form_.setlist().setCurrent(work.currentSong);
     changed();
 }
 
@@ -168,6 +174,11 @@ void WorkKeeper::markSaved() {
         notice_->hide();
 }
 
+void WorkKeeper::showMoved() {
+    if (!path_.isEmpty() && !timer_.isActive())
+        timer_.start();
+}
+
 void WorkKeeper::markOpened() {
     if (recovered_)
         openedOverRecovered_ = true;
@@ -202,8 +213,11 @@ bool WorkKeeper::startAutosave(const QString& path) {
         return false;
     }
     const AutosaveContent& content = found.content;
+    const bool withWork = content.recovered || content.work;
     // The older recovered work first, so that 元に戻す goes back to it from the newer one.
-    apply(content.recovered ? *content.recovered : *content.work);
+    if (withWork)
+        apply(content.recovered ? *content.recovered : *content.work);
+    form_.RestoreSetlist(content.setlistPath, content.currentSong);
     stack_.clear();
     if (content.recovered && content.work) {
         auto restored = step(QStringLiteral("復元"));
@@ -215,7 +229,11 @@ bool WorkKeeper::startAutosave(const QString& path) {
     openedOverRecovered_ = content.recovered && content.work;
     unsaved_ = content.work.has_value();
     writeOrRemoveAutosave(unsaved_);
-    showNotice(QStringLiteral("前回保存されていなかったメモとリストを元に戻しました。"), true);
+    if (withWork)
+        showNotice(QStringLiteral("前回保存されていなかったメモとリストを元に戻しました。"), true);
+    else
+        showNotice(QStringLiteral("前回のセットリストを、開いていた曲のところから続けられます。"),
+                   false);
     return true;
 }
 
@@ -235,6 +253,8 @@ void WorkKeeper::writeOrRemoveAutosave(bool windowUnsaved) {
             content.work = std::move(work);
     }
     content.recovered = recovered_;
+    content.setlistPath = form_.setlist().setlist().path;
+    content.currentSong = form_.setlist().current();
     if (!content.holdsWork()) {
         removeAutosave(path_);
         return;

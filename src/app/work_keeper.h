@@ -50,6 +50,9 @@ public:
     // The work is what the files hold now: saved by the performer, which also lets go of work
     // brought back at the start when no other file was opened since.
     void markSaved();
+    // The show moved on (another song of the setlist) without the work changing: the autosave
+    // follows it.
+    void showMoved();
     // A file was opened into the window: nothing there is unsaved, but work brought back at
     // the start stays in the autosave until it is saved or dropped.
     void markOpened();

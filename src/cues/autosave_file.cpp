@@ -21,11 +21,17 @@ std::optional<QString> writeAutosave(const QString& path, const AutosaveContent&
     QJsonObject root = workSnapshotToObject(content.work.value_or(WorkSnapshot{}));
     if (content.recovered)
         root.insert(QStringLiteral("recovered"), workSnapshotToObject(*content.recovered));
+    if (!content.setlistPath.isEmpty())
+        root.insert(QStringLiteral("setlist"),
+                    QJsonObject{{QStringLiteral("path"), content.setlistPath},
+                                {QStringLiteral("song"), content.currentSong}});
     return writeFileSafely(path, QJsonDocument(root).toJson(QJsonDocument::Compact));
 }
 
 std::optional<QString> writeAutosave(const QString& path, const WorkSnapshot& work) {
-    return writeAutosave(path, AutosaveContent{work, std::nullopt});
+    AutosaveContent content;
+    content.work = work;
+    return writeAutosave(path, content);
 }
 
 AutosaveRead readAutosave(const QString& path) {
@@ -52,6 +58,9 @@ AutosaveRead readAutosave(const QString& path) {
     }
     if (work->holdsWork())
         read.content.work = std::move(work);
+    const QJsonObject setlist = root.value(QStringLiteral("setlist")).toObject();
+    read.content.setlistPath = setlist.value(QStringLiteral("path")).toString();
+    read.content.currentSong = setlist.value(QStringLiteral("song")).toInt(-1);
     read.status = AutosaveRead::Status::Read;
     return read;
 }

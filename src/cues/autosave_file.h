@@ -18,9 +18,14 @@ QString autosaveFilePath(const QString& folder, const QString& key);
 struct AutosaveContent {
     std::optional<WorkSnapshot> work;      // the work in the window, when unsaved
     std::optional<WorkSnapshot> recovered; // brought back at a start, not yet saved or dropped
+    // The show's setlist and its song now open: kept while a setlist is loaded, saved work or
+    // not, so a restart finds the show where it was.
+    QString setlistPath;
+    int currentSong = -1;
 
     bool holdsWork() const {
-        return (work && work->holdsWork()) || (recovered && recovered->holdsWork());
+        return (work && work->holdsWork()) || (recovered && recovered->holdsWork()) ||
+               !setlistPath.isEmpty();
     }
 };
 

@@ -23,7 +23,8 @@ bool WorkSnapshot::saveEnabled() const {
 bool WorkSnapshot::operator==(const WorkSnapshot& other) const {
     return memo == other.memo && sendingView == other.sendingView &&
            saveFileName == other.saveFileName && saveFileStamp == other.saveFileStamp &&
-           lrcFileName == other.lrcFileName &&
+           lrcFileName == other.lrcFileName && setlistPath == other.setlistPath &&
+           currentSong == other.currentSong &&
            std::equal(rows.begin(), rows.end(), other.rows.begin(), other.rows.end(), sameRow);
 }
 

@@ -21,6 +21,10 @@ struct WorkSnapshot {
     // The save file as it was on disk when read or saved: undo brings back the name with it.
     FileStamp saveFileStamp;
     QString lrcFileName;
+    // The show's setlist ("" for none) and its song now open (-1 for none), so that undo
+    // marks the song the work belonged to; the autosave keeps them on their own.
+    QString setlistPath;
+    int currentSong = -1;
 
     // Something that would be lost if it were dropped.
     bool holdsWork() const { return !memo.isEmpty() || !rows.empty(); }

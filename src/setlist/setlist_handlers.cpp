@@ -53,6 +53,10 @@ void TFormMain::SetUpSetlist() {
     // The panels and the overlay learn the songs from the show state.
     connect(Setlist1, &lumicue::SetlistModel::songsChanged, this,
             [this] { Show.setSongs(Setlist1->currentTitle(), Setlist1->nextTitle()); });
+    connect(Setlist1, &lumicue::SetlistModel::songsChanged, this, [this] {
+        if (Work)
+            Work->showMoved();
+    });
     connect(&Show, &lumicue::ShowState::changed, this, [this] {
         if (FormDisplay)
             FormDisplay->ShowNextSong(Show.nextSongTitle());
@@ -93,6 +97,24 @@ bool TFormMain::OpenSetlistFile(const QString& path, int encodingIndex) {
     return true;
 }
 
+void TFormMain::RestoreSetlist(const QString& path, int current) {
+    if (path.isEmpty())
+        return;
+    if (Setlist1->setlist().path != path) {
+        const int chosen =
+            OpenTextFileDialog1 ? OpenTextFileDialog1->encodingIndex() : ChosenEncoding;
+        auto read = lumicue::readSetlistFile(path, chosen);
+        if (auto* error = std::get_if<lumicue::ReadError>(&read)) {
+            ShowStatus(QStringLiteral("セットリスト %1 を読み直せませんでした: %2")
+                           .arg(QFileInfo(path).fileName(), error->message));
+            return;
+        }
+        Setlist1->load(std::get<lumicue::Setlist>(std::move(read)));
+        SetlistPanel1->show();
+    }
+    Setlist1->setCurrent(current);
+}
+
 bool TFormMain::OpenSong(int index, QString* reason) {
     if (index < 0 || index >= Setlist1->size()) {
         if (reason)
@@ -123,8 +145,8 @@ bool TFormMain::OpenSong(int index, QString* reason) {
         Show.clearLines();
         Btn_CopyStartClick();
         SelectRow(0);
+        Setlist1->setCurrent(index);
     }
-    Setlist1->setCurrent(index);
     Setlist1->noteOpened(song.path, song.listTitle);
     ShowStatus(QStringLiteral("%1 曲目「%2」を開きました。").arg(index + 1).arg(song.title));
     return true;

@@ -3,7 +3,9 @@
 
 #include "show_fixture.h"
 
+#include "app/forms.h"
 #include "app/work_keeper.h"
+#include "cues/autosave_file.h"
 #include "display/form_display.h"
 #include "setlist/gui_setlist_panel.h"
 #include "setlist/setlist_model.h"
@@ -304,4 +306,66 @@ TEST_F(SetlistTest, NextAndPreviousSongGoThroughTheCommands) {
     EXPECT_EQ(main().setlist().current(), 2);
     main().setlistPanel()->previousButton()->click();
     EXPECT_EQ(main().setlist().current(), 0);
+}
+
+TEST_F(SetlistTest, AutosaveBringsBackTheSetlistAndItsSong) {
+    const QString autosave = dir.filePath("state/autosave.json");
+    main().work().startAutosave(autosave);
+    openPlaylist();
+    ASSERT_TRUE(main().StepSong(+1));
+    ASSERT_TRUE(main().StepSong(+1));
+    ASSERT_EQ(main().setlist().current(), 2);
+    main().work().flush();
+    ASSERT_TRUE(QFile::exists(autosave));
+
+    // Killed mid-show; the next start finds the setlist at the same song.
+    DestroyForms();
+    CreateForms(platform, dialogs);
+    ASSERT_TRUE(main().work().startAutosave(autosave));
+    EXPECT_EQ(main().setlist().setlist().path, playlist);
+    EXPECT_EQ(main().setlist().size(), 4);
+    EXPECT_EQ(main().setlist().current(), 2);
+    EXPECT_TRUE(main().setlistPanel()->isVisibleTo(&main()));
+    EXPECT_EQ(rowTexts(), QStringList({"二の一", "二の二"}));
+    EXPECT_EQ(main().Show.nextSongTitle(), QStringLiteral("three"));
+    ASSERT_TRUE(main().StepSong(+1));
+    EXPECT_EQ(main().cueList().row(0).text, QStringLiteral("三の一"));
+
+    // Undo goes back to the song before, mark and all.
+    main().work().undoStack().undo();
+    EXPECT_EQ(main().setlist().current(), 2);
+    EXPECT_EQ(rowTexts(), QStringList({"二の一", "二の二"}));
+    main().work().undoStack().redo();
+    EXPECT_EQ(main().setlist().current(), 3);
+    // Saved, the show's place is still kept; a closed setlist is not.
+    main().work().markSaved();
+    ASSERT_TRUE(QFile::exists(autosave));
+    EXPECT_EQ(readAutosave(autosave).content.setlistPath, playlist);
+    EXPECT_EQ(readAutosave(autosave).content.currentSong, 3);
+    main().SetlistCloseClick();
+    main().work().markSaved();
+    EXPECT_TRUE(readAutosave(autosave).content.setlistPath.isEmpty());
+}
+
+TEST_F(SetlistTest, ASetlistAloneIsKeptAndBroughtBack) {
+    const QString autosave = dir.filePath("state/autosave.json");
+    main().work().startAutosave(autosave);
+    openPlaylist();
+    main().work().flush();
+    ASSERT_TRUE(QFile::exists(autosave));
+    DestroyForms();
+    CreateForms(platform, dialogs);
+    ASSERT_TRUE(main().work().startAutosave(autosave));
+    EXPECT_EQ(main().setlist().size(), 4);
+    EXPECT_EQ(main().setlist().current(), -1);
+    EXPECT_TRUE(ui().Memo1->toPlainText().isEmpty());
+    EXPECT_TRUE(main().work().undoStack().count() == 0);
+    // A setlist that has gone since is said in the status line, nothing else changes.
+    main().SetlistCloseClick();
+    ASSERT_TRUE(QFile::remove(playlist));
+    main().RestoreSetlist(playlist, 1);
+    EXPECT_EQ(main().setlist().size(), 0);
+    EXPECT_TRUE(main().StatusText().contains(QStringLiteral("読み直せませんでした")))
+        << main().StatusText().toStdString();
+    EXPECT_TRUE(dialogs.errors.isEmpty());
 }
