@@ -55,6 +55,9 @@ bool isAudioFileName(const QString& path) {
 }
 
 std::variant<QString, LocationProblem> lyricsFileOf(const QString& entryPath) {
+    // Opening it would replace the setlist being played.
+    if (isSetlistFileName(entryPath))
+        return LocationProblem{QStringLiteral("セットリストの中のセットリストは開けません。")};
     if (!isAudioFileName(entryPath)) {
         if (!QFileInfo::exists(entryPath))
             return LocationProblem{QStringLiteral("ファイルが見つかりません。")};

@@ -158,6 +158,8 @@ TEST(SetlistFileTest, ShowPlaylistResolvesEverySong) {
         {15, "", "来ない曲", "gone.lrc または .txt"},
         {16, "", "absent", "見つかりません"},
         {17, "folder_entry", "folder_entry", "フォルダー"},
+        // Another playlist (it exists) would replace this one.
+        {18, "", "show_utf8", "セットリストの中のセットリスト"},
     };
     ASSERT_EQ(setlist.songs.size(), std::size(expected));
     for (std::size_t i = 0; i < std::size(expected); ++i) {
