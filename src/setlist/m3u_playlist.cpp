@@ -88,6 +88,12 @@ std::variant<QString, LocationProblem> localPathOfEntry(const QString& location,
     }
     if (path.contains(QChar(0)))
         return LocationProblem{QStringLiteral("ファイル名として読めません。")};
+#ifdef Q_OS_WIN
+    // "\Music\a.lrc": from the root of the playlist's own drive.
+    if (path.startsWith(u'/') && !path.startsWith(QLatin1String("//")) &&
+        playlistFolder.size() >= 2 && playlistFolder.at(1) == u':')
+        path.prepend(playlistFolder.left(2));
+#endif
     if (QDir::isRelativePath(path))
         path = QDir(playlistFolder).filePath(path);
     return QDir::cleanPath(QDir(playlistFolder).absoluteFilePath(path));

@@ -112,7 +112,9 @@ TEST(M3uParseTest, EntryLocationsBecomeLocalPaths) {
         {"file url with localhost",
          url("/music/g.lrc").replace(QLatin1String("file://"), QLatin1String("file://localhost")),
          root + "/music/g.lrc", ""},
-#ifndef Q_OS_WIN
+#ifdef Q_OS_WIN
+        {"rooted on the playlist's drive", "\\music\\r.lrc", root.left(2) + "/music/r.lrc", ""},
+#else
         {"file url of another computer", "file://server/share/g.lrc", "",
          "このパソコンのファイルではありません"},
 #endif

@@ -53,9 +53,10 @@ TEST(SetlistToolTest, CheckOfASetlistChecksEverySongInItsOwnFile) {
     EXPECT_EQ(r.exitCode, 1);
     // The same findings as each file alone, in the setlist's order, then the missing song on
     // the setlist's own line.
-    EXPECT_EQ(r.outText(), each[0].outText() + each[2].outText() + show.playlist +
-                               QStringLiteral(":7: 来ない.flac: 歌詞ファイル（同じ名前の 来ない.lrc "
-                                              "または .txt）が見つかりません。\n"));
+    EXPECT_EQ(r.outText(),
+              each[0].outText() + each[2].outText() + show.playlist +
+                  QStringLiteral(":7: 来ない.flac: 歌詞ファイル（同じ名前の 来ない.lrc "
+                                 "または .txt）が見つかりません。\n"));
     EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
 }
 
@@ -86,11 +87,13 @@ TEST(SetlistToolTest, SetlistExitCodes) {
         SCOPED_TRACE(c.args.join(' ').toStdString());
         const ToolResult r = runScriptTool(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err.toStdString();
-        if (*c.outHas)
+        if (*c.outHas) {
             EXPECT_TRUE(r.outText().contains(QString::fromUtf8(c.outHas))) << r.out.toStdString();
-        else
+        } else {
             EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
-        if (c.exitCode == 2)
+        }
+        if (c.exitCode == 2) {
             EXPECT_TRUE(r.err.startsWith("lumicue-script: ")) << r.err.toStdString();
+        }
     }
 }
