@@ -288,11 +288,13 @@ TEST_F(WorkKeepingTest, RestoreNoticeFollowsWhatBecameOfTheRestoredWork) {
         const QString before = noticeText();
         c.action();
         EXPECT_EQ(main().work().restoreNotice()->isHidden(), c.notice == Notice::Gone);
-        if (c.notice == Notice::AsBefore)
+        if (c.notice == Notice::AsBefore) {
             EXPECT_EQ(noticeText(), before);
-        if (c.notice == Notice::SaysReplaced)
+        }
+        if (c.notice == Notice::SaysReplaced) {
             EXPECT_TRUE(noticeText().contains(QStringLiteral("開いたファイルに置き換わりました")))
                 << noticeText().toStdString();
+        }
     }
     // 保存 writes UTF-16LE.
     const QByteArray written = readFile(saved);

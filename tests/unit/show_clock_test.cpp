@@ -66,8 +66,9 @@ TEST_F(ShowClockTest, CountingAndPlayingExistOnceAndReachTheShowState) {
         EXPECT_EQ(show.playing(), step.playing);
         EXPECT_EQ(clock.tickTimer().isActive(), step.tickArmed);
         EXPECT_EQ(show.clockMs(), step.shownMs);
-        if (!step.playing)
+        if (!step.playing) {
             EXPECT_FALSE(clock.dueTimer().isActive());
+        }
     }
     EXPECT_EQ(ticks, 0); // the test drives every tick itself
     EXPECT_EQ(clock.tickTimer().interval(), 100);
