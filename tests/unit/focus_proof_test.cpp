@@ -5,6 +5,7 @@
 #include "delivery/injection.h"
 #include "delivery/sender.h"
 #include "platform/fake/fake_platform.h"
+#include "support/key_timeline.h"
 #include "support/target_box.h"
 
 #include <gtest/gtest.h>
@@ -18,16 +19,7 @@ namespace {
 constexpr platform::WindowHandle kTarget = 7;
 constexpr platform::WindowHandle kOther = 3;
 
-std::string keyTimeline(const FakePlatform& fake, std::int64_t start) {
-    std::string out;
-    for (const auto& call : fake.callsOfKind("key")) {
-        if (!out.empty())
-            out += ' ';
-        out += std::to_string(call.virtualKey) + (call.release ? "^" : "v") + "@" +
-               std::to_string(call.atMs - start);
-    }
-    return out;
-}
+using lumicue::testing::keyTimeline;
 
 std::optional<FocusKind> none() {
     return std::nullopt;

@@ -1,5 +1,6 @@
 #include "delivery/injection.h"
 #include "platform/fake/fake_platform.h"
+#include "support/key_timeline.h"
 
 #include <gtest/gtest.h>
 #include <map>
@@ -12,17 +13,7 @@ namespace {
 constexpr platform::WindowHandle kTarget = 7;
 constexpr platform::WindowHandle kOther = 3;
 
-// Key events as "17v@500 86v@600 86^@700 17^@800": code, v down / ^ up, ms after the start.
-std::string keyTimeline(const FakePlatform& fake, std::int64_t start) {
-    std::string out;
-    for (const auto& call : fake.callsOfKind("key")) {
-        if (!out.empty())
-            out += ' ';
-        out += std::to_string(call.virtualKey) + (call.release ? "^" : "v") + "@" +
-               std::to_string(call.atMs - start);
-    }
-    return out;
-}
+using lumicue::testing::keyTimeline;
 
 // Every key that went down came up again, in the window it went down in.
 void expectNoKeyLeftDown(const FakePlatform& fake) {

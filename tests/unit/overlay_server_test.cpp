@@ -2,6 +2,7 @@
 // where it listens, and the push channel.
 #include "overlay/overlay_server.h"
 #include "show/show_state.h"
+#include "support/http_exchange.h"
 
 #include <QDir>
 #include <QFile>
@@ -29,46 +30,12 @@ using lumicue::ShowState;
 
 constexpr int kWaitMs = 5000;
 
-struct Reply {
-    int status = 0; // 0: closed without an answer
-    QByteArray head;
-    QByteArray body;
-};
+using Reply = lumicue::testing::HttpReply;
 
 // One request over a fresh connection, answered while the event loop runs.
 Reply exchange(std::uint16_t port, const QByteArray& request,
                const QHostAddress& address = QHostAddress::LocalHost) {
-    QTcpSocket socket;
-    socket.connectToHost(address, port);
-    if (!QTest::qWaitFor([&] { return socket.state() == QAbstractSocket::ConnectedState; },
-                         kWaitMs))
-        return {};
-    socket.write(request);
-    QByteArray data;
-    (void)QTest::qWaitFor(
-        [&] {
-            data += socket.readAll();
-            const qsizetype end = data.indexOf("\r\n\r\n");
-            if (end < 0)
-                return socket.state() != QAbstractSocket::ConnectedState;
-            const QByteArray head = data.left(end).toLower();
-            const qsizetype at = head.indexOf("content-length:");
-            const qsizetype length =
-                at < 0
-                    ? 0
-                    : head.mid(at + 15, head.indexOf("\r\n", at) - at - 15).trimmed().toLongLong();
-            return data.size() >= end + 4 + length ||
-                   socket.state() != QAbstractSocket::ConnectedState;
-        },
-        kWaitMs);
-    Reply reply;
-    const qsizetype end = data.indexOf("\r\n\r\n");
-    if (!data.startsWith("HTTP/1.1 ") || end < 0)
-        return reply;
-    reply.status = data.mid(9, 3).toInt();
-    reply.head = data.left(end);
-    reply.body = data.mid(end + 4);
-    return reply;
+    return lumicue::testing::httpExchange(port, request, address, kWaitMs);
 }
 
 QByteArray get(const QByteArray& path, const QByteArray& host) {
