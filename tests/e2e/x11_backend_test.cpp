@@ -422,56 +422,13 @@ protected:
     void SetUp() override { startServer(false); }
 };
 
-// Another program's keys through XTest, as a test driver or a remote desktop types them.
-class ForeignKeyboard {
-public:
-    ForeignKeyboard() {
-        c_ = xcb_connect(nullptr, nullptr);
-        const xcb_setup_t* setup = xcb_get_setup(c_);
-        auto* map = xcb_get_keyboard_mapping_reply(
-            c_,
-            xcb_get_keyboard_mapping(c_, setup->min_keycode,
-                                     setup->max_keycode - setup->min_keycode + 1),
-            nullptr);
-        if (map) {
-            const xcb_keysym_t* syms = xcb_get_keyboard_mapping_keysyms(map);
-            keysyms_.assign(syms, syms + xcb_get_keyboard_mapping_keysyms_length(map));
-            perKeycode_ = map->keysyms_per_keycode;
-            std::free(map);
-        }
-        min_ = setup->min_keycode;
-    }
-    ~ForeignKeyboard() { xcb_disconnect(c_); }
-
-    std::uint8_t code(std::uint32_t keysym) {
-        return x11::keycodeForKeysym(keysyms_, perKeycode_, min_, keysym);
-    }
-    void key(std::uint32_t keysym, bool release) {
-        xcb_test_fake_input(c_, release ? XCB_KEY_RELEASE : XCB_KEY_PRESS, code(keysym),
-                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
-        xcb_flush(c_);
-    }
-    bool down(std::uint32_t keysym) {
-        auto* r = xcb_query_keymap_reply(c_, xcb_query_keymap(c_), nullptr);
-        const std::uint8_t k = code(keysym);
-        const bool d = r && (r->keys[k / 8] & (1u << (k % 8)));
-        std::free(r);
-        return d;
-    }
-
-private:
-    xcb_connection_t* c_ = nullptr;
-    std::vector<std::uint32_t> keysyms_;
-    int perKeycode_ = 0;
-    std::uint8_t min_ = 8;
-};
-
 // The user's keys are learnt from the server's raw events: a tap too short for any look is
 // seen, our own keys are not the user's, and the user's key lets go of our Ctrl at once, so the
 // rest of that chord is not made.
 TEST_F(X11ServerOnly, TheUsersKeysAreLearntFromEventsAndLetGoOfOurCtrl) {
     constexpr std::uint32_t kControlL = 0xffe3, kLetterV = 0x76, kLetterY = 0x79;
-    ForeignKeyboard other;
+    // Another program's keys through XTest, as a test driver or a remote desktop types them.
+    lumicue::e2e::Keyboard other;
     ASSERT_NE(other.code(kLetterY), 0);
 
     // Ours: held, and never taken for the user's.
@@ -485,7 +442,7 @@ TEST_F(X11ServerOnly, TheUsersKeysAreLearntFromEventsAndLetGoOfOurCtrl) {
 
     // The user's letter, while our Ctrl is down.
     const std::int64_t before = platform_->monotonicMs();
-    other.key(kLetterY, false);
+    other.key(kLetterY, true);
     ASSERT_TRUE(
         XSession::waitFor([&] { return platform_->lastUserKeyMs().value_or(0) >= before; }, 5s));
     EXPECT_TRUE(platform_->userKeyHeld());
@@ -498,14 +455,14 @@ TEST_F(X11ServerOnly, TheUsersKeysAreLearntFromEventsAndLetGoOfOurCtrl) {
     }
     platform_->keyEvent(vk::V, true);
     platform_->keyEvent(vk::Control, true);
-    other.key(kLetterY, true);
+    other.key(kLetterY, false);
     ASSERT_TRUE(XSession::waitFor([&] { return !platform_->userKeyHeld(); }, 5s));
 
     // A whole tap between two looks.
     const std::int64_t lastTap = *platform_->lastUserKeyMs();
     std::this_thread::sleep_for(30ms);
-    other.key(kLetterY, false);
     other.key(kLetterY, true);
+    other.key(kLetterY, false);
     EXPECT_TRUE(
         XSession::waitFor([&] { return platform_->lastUserKeyMs().value_or(0) > lastTap; }, 5s));
     // The press may be seen before its release is: the release must follow.

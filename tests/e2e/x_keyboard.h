@@ -33,12 +33,22 @@ public:
     }
     ~Keyboard() { xcb_disconnect(c_); }
 
+    // 0 when the keyboard has no key for it.
+    std::uint8_t code(std::uint32_t keysym) const {
+        return lumicue::platform::x11::keycodeForKeysym(keymap_, per_, min_, keysym);
+    }
     void key(std::uint32_t keysym, bool down) {
-        const std::uint8_t code =
-            lumicue::platform::x11::keycodeForKeysym(keymap_, per_, min_, keysym);
-        xcb_test_fake_input(c_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME,
-                            XCB_NONE, 0, 0, 0);
+        xcb_test_fake_input(c_, down ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code(keysym),
+                            XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
         xcb_aux_sync();
+    }
+    // Whether the server's key map has the key down now.
+    bool down(std::uint32_t keysym) {
+        auto* r = xcb_query_keymap_reply(c_, xcb_query_keymap(c_), nullptr);
+        const std::uint8_t k = code(keysym);
+        const bool d = r && (r->keys[k / 8] & (1u << (k % 8)));
+        std::free(r);
+        return d;
     }
     void tap(std::uint32_t keysym) {
         key(keysym, true);
@@ -46,10 +56,8 @@ public:
     }
     // Another program's passive grab on the root window.
     bool grab(std::uint32_t keysym, std::uint16_t mods) {
-        const std::uint8_t code =
-            lumicue::platform::x11::keycodeForKeysym(keymap_, per_, min_, keysym);
         auto* error =
-            xcb_request_check(c_, xcb_grab_key_checked(c_, 1, root_, mods, code,
+            xcb_request_check(c_, xcb_grab_key_checked(c_, 1, root_, mods, code(keysym),
                                                        XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC));
         std::free(error);
         return error == nullptr;
