@@ -152,7 +152,7 @@ done
 if [ ${#missing[@]} -gt 0 ]; then
     step "installing ${missing[*]}"
     $sudo_cmd apt-get update
-    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y --no-install-recommends "${missing[@]}"
+    DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "${missing[@]}"
 fi
 
 ensure_deb_src() {

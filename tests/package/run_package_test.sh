@@ -49,7 +49,7 @@ cleanup() {
     local status=$?
     [ -n "${xvfb_pid:-}" ] && kill "$xvfb_pid" 2>/dev/null
     if [ $installed -eq 1 ]; then
-        if ! DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get remove -y --purge lumicue \
+        if ! DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 remove -y --purge lumicue \
             >"$work/remove.log" 2>&1; then
             echo "FAILED: apt-get remove lumicue: $(tail -n 5 "$work/remove.log")"
             status=1
@@ -65,7 +65,7 @@ trap cleanup EXIT
 
 echo "== apt-get install $deb [${SECONDS}s]"
 installed=1
-if ! DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "$deb" \
+if ! DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y --no-install-recommends "$deb" \
     >"$work/install.log" 2>&1; then
     tail -n 20 "$work/install.log"
     echo "FAILED: apt-get install"
