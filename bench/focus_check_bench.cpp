@@ -8,9 +8,9 @@
 // table of what each answered with its comment box focused, then the check's cost per send for
 // each.
 
-#include "../tests/e2e/showroom_browser.h"
-#include "../tests/e2e/x_session.h"
 #include "platform/platform.h"
+#include "support/showroom_browser.h"
+#include "support/x_session.h"
 
 #include <benchmark/benchmark.h>
 

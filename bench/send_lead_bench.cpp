@@ -13,12 +13,12 @@
 // delivered counts the comments the target received (rows + 1 when all went out), merged
 // those that hold more than one line. LUMICUE_LEAD_DEBUG=1 prints what the target received.
 
-#include "../tests/e2e/x_session.h"
 #include "app/app_dialogs.h"
 #include "app/form_main.h"
 #include "app/forms.h"
-#include "platform/platform.h"
 #include "cues/time_text.h"
+#include "platform/platform.h"
+#include "support/x_session.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -5,10 +5,10 @@
 // The target program is looked for beside the build's tests (tests/e2e/lumicue_e2e_target) or
 // at $LUMICUE_E2E_TARGET.
 
-#include "../tests/e2e/wayland_session.h"
 #include "delivery/injection.h"
 #include "platform/platform.h"
 #include "platform/wayland/wayland_platform.h"
+#include "support/wayland_session.h"
 
 #include <benchmark/benchmark.h>
 

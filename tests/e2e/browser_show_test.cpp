@@ -7,129 +7,22 @@
 // in a window of its own; Firefox ESR is started for its own show and skipped when absent.
 // Exits with 77 (skipped) when Xvfb, openbox or Chromium cannot start.
 
-#include "cues/cue_list_model.h"
-#include "delivery/form_list.h"
-#include "lumicue_on_x.h"
-#include "platform/platform.h"
-#include "playback/playback_clock.h"
 #include "show/show_commands.h"
-#include "showroom_browser.h"
-#include "ui_form_list.h"
+#include "support/showroom_show.h"
 
-#include <QApplication>
 #include <QFile>
 #include <QProcess>
-#include <QTableWidget>
 #include <QTest>
-
-#include <cstdio>
-#include <filesystem>
 
 using namespace lumicue;
 using namespace lumicue::platform;
 using e2e::ShowroomBrowser;
-using e2e::XSession;
 using namespace std::chrono_literals;
 
 namespace {
 
-ShowroomBrowser* browser = nullptr;
-
-struct Line {
-    int dueMs;
-    std::string text;
-};
-
-class BrowserShow : public e2e::LumicueOnX {
+class BrowserShow : public e2e::ShowroomShow {
 protected:
-    // Opens the page's window in Chromium and makes it the target of a show of these lines.
-    void prepare(const std::string& page, const std::string& query,
-                 const std::vector<Line>& lines) {
-        ASSERT_TRUE(browser->open(page, query)) << browser->logTail();
-        aim(page, lines);
-    }
-
-    // Makes the page's open window the target of a show of these lines.
-    void aim(const std::string& page, const std::vector<Line>& lines) {
-        QString script;
-        for (const Line& l : lines)
-            script +=
-                QStringLiteral("[%1]%2\n").arg(timeText(l.dueMs), QString::fromStdString(l.text));
-        ui().CheckBoxPre->setChecked(false);
-        ui().CheckBoxCountChar->setChecked(false);
-        ui().CheckBoxTAB->setChecked(false);
-        ui().Memo1->setPlainText(script);
-        ui().Btn_CopyStart->click();
-        ASSERT_EQ(FormMain->cueList().size(), static_cast<int>(lines.size()));
-        const QString title = QString::fromStdString("SHOWROOM " + page);
-        // Firefox adds its name to the page's title, and sets it on the window a moment after
-        // the page has loaded.
-        const std::u16string exact = title.toStdU16String(), firefox = exact + u" — ";
-        std::u16string seen;
-        const bool listed = QTest::qWaitFor(
-            [&] {
-                seen.clear();
-                for (const TopLevelWindow& w : platform_->enumerateWindows()) {
-                    seen += w.title + u"; ";
-                    if (w.title == exact || w.title.starts_with(firefox))
-                        target_ = w.handle;
-                }
-                return target_ != 0;
-            },
-            10'000);
-        ASSERT_TRUE(listed) << "no window titled " << title.toStdString() << " among "
-                            << QString::fromStdU16String(seen).toStdString();
-        dialogs_.onModal = [&](QDialog&) {
-            QTableWidget* list = FormList->controls().ListView1;
-            list->clearSelection();
-            for (int i = 0; i < list->rowCount(); ++i)
-                if (list->item(i, 0)->text().contains(title, Qt::CaseInsensitive))
-                    list->selectRow(i);
-            return int(TFormList::ResultOK);
-        };
-        ui().Btn_Sel->click();
-        dialogs_.onModal = nullptr;
-        ASSERT_EQ(FormMain->sender().target(), target_);
-        ASSERT_TRUE(FormMain->sender().outputOn());
-        lines_ = lines;
-        page_ = page;
-    }
-
-    static QString timeText(int ms) {
-        return QStringLiteral("%1:%2.%3")
-            .arg(ms / 60'000, 2, 10, QChar('0'))
-            .arg(ms / 1000 % 60, 2, 10, QChar('0'))
-            .arg(ms / 10 % 100, 2, 10, QChar('0'));
-    }
-
-    // "開始" on the first row with the clock counting from 0.
-    void play() {
-        emit ui().PanelTime->clicked();
-        FormMain->SelectRow(0);
-        ui().ButtonStart->click();
-        ASSERT_TRUE(FormMain->clock().state().running);
-    }
-
-    std::int64_t clockMs() {
-        return clockReading(FormMain->clock().state(), platform_->monotonicMs());
-    }
-
-    // Until the last row fired and every send has ended, then room for a late key to land.
-    void waitShowEnd() {
-        EXPECT_TRUE(QTest::qWaitFor(
-            [] { return !FormMain->clock().state().running && !FormMain->sender().busy(); },
-            40'000))
-            << "the show did not end";
-        QTest::qWait(800);
-    }
-
-    std::vector<std::string> texts() const {
-        std::vector<std::string> out;
-        for (const Line& l : lines_)
-            out.push_back(l.text);
-        return out;
-    }
-
     // The page got exactly the lines whose rows are not marked missed, each whole, once and in
     // order; the panels count as many missed lines as there are marks.
     void expectEveryLineOnceOrMarked() {
@@ -158,24 +51,10 @@ protected:
             EXPECT_FALSE(FormMain->cueList().row(i).missed) << "row " << i;
     }
 
-    // What the page saw, for a failure's message.
-    std::string pageTrace() const {
-        std::string trace = "\npage " + page_ + ":";
-        for (const ShowroomBrowser::Event& e : browser_->events(page_))
-            trace += "\n  " + e.kind + " " + e.text;
-        return trace;
-    }
-
     static void xdotool(const QStringList& args) {
         ASSERT_EQ(QProcess::execute(QStringLiteral("xdotool"), args), 0)
             << args.join(' ').toStdString();
     }
-
-    // The browser showing the page of this test's show.
-    ShowroomBrowser* browser_ = browser;
-    WindowHandle target_ = 0;
-    std::vector<Line> lines_;
-    std::string page_;
 };
 
 // The page runs a 3 s script loop right after its second comment, while the third line's paste
@@ -188,10 +67,11 @@ TEST_F(BrowserShow, PageFrozenAroundALineGetsEveryLineOnceOrTheRowIsMarked) {
              {5500, "♪④ 解けた後〜"}});
     play();
     waitShowEnd();
-    ASSERT_FALSE(browser->events(page_, "THAWED").empty()) << "the page never froze" << pageTrace();
+    ASSERT_FALSE(browser_->events(page_, "THAWED").empty())
+        << "the page never froze" << pageTrace();
     expectEveryLineOnceOrMarked();
     // The lines before the freeze had nothing in their way.
-    const std::vector<std::string> got = browser->comments(page_);
+    const std::vector<std::string> got = browser_->comments(page_);
     ASSERT_GE(got.size(), 2u) << pageTrace();
     EXPECT_EQ(got[0], lines_[0].text);
     EXPECT_EQ(got[1], lines_[1].text);
@@ -226,7 +106,7 @@ TEST_F(BrowserShow, ForeignMenuHoldingTheKeyboardAfterAPasteLeavesTheLineWhole) 
     while (answer.isEmpty() && menu.waitForReadyRead(3000))
         answer = menu.readLine().trimmed();
     ASSERT_EQ(answer, "GRABBED");
-    ASSERT_EQ(browser->comments(page_).size(), 1u) << "the second line went out before the grab";
+    ASSERT_EQ(browser_->comments(page_).size(), 1u) << "the second line went out before the grab";
     waitShowEnd();
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu.canReadLine(); }, 3000));
     QByteArray rest = menu.readAll();
@@ -336,7 +216,7 @@ TEST_F(BrowserShow, RepliesTypedAcrossDueMomentsNeverReachThePage) {
     expectEveryLineDelivered();
     EXPECT_EQ(ui().EditKao->text(), typed) << "letters went elsewhere";
     // Only our own chord: any other modified key is a letter that met our Ctrl.
-    for (const ShowroomBrowser::Event& e : browser->events(page_, "KEY"))
+    for (const ShowroomBrowser::Event& e : browser_->events(page_, "KEY"))
         EXPECT_TRUE(e.text == "Ctrl+Control" || e.text == "Ctrl+v") << e.text << pageTrace();
 }
 
@@ -355,7 +235,7 @@ TEST_F(BrowserShow, AltHeldAsALineComesDueLeavesTheLineWholeAfterTheRelease) {
     waitShowEnd();
     expectEveryLineDelivered();
     // The performer's own Alt may reach the page; our chord must never combine with it.
-    for (const ShowroomBrowser::Event& e : browser->events(page_, "KEY"))
+    for (const ShowroomBrowser::Event& e : browser_->events(page_, "KEY"))
         EXPECT_FALSE(e.text.find("Ctrl+") != std::string::npos &&
                      e.text.find("Alt+") != std::string::npos)
             << "the page got " << e.text;
@@ -449,7 +329,7 @@ TEST_F(BrowserShow, ThreeSongsFromOnePlaylistByNextSongAndOneTouch) {
     EXPECT_FALSE(past.done);
     EXPECT_TRUE(past.reason.contains(QStringLiteral("最後の曲"))) << past.reason.toStdString();
     QTest::qWait(800); // room for a late key to land
-    EXPECT_EQ(browser->comments(page_), expected) << pageTrace();
+    EXPECT_EQ(browser_->comments(page_), expected) << pageTrace();
     EXPECT_TRUE(FormMain->sender().outputOn());
     EXPECT_EQ(FormMain->sender().target(), target_);
 }
@@ -457,27 +337,5 @@ TEST_F(BrowserShow, ThreeSongsFromOnePlaylistByNextSongAndOneTouch) {
 } // namespace
 
 int main(int argc, char** argv) {
-    ::testing::InitGoogleTest(&argc, argv);
-    static XSession session;
-    if (auto why = session.start()) {
-        std::printf("SKIPPED: no X server could be started: %s\n", why->c_str());
-        return 77;
-    }
-    if (auto why = session.startWindowManager("openbox")) {
-        std::printf("SKIPPED: openbox: %s\n", why->c_str());
-        return 77;
-    }
-    static ShowroomBrowser chromium(session,
-                                    std::filesystem::temp_directory_path() /
-                                        ("lumicue-browser-show-" + std::to_string(getpid())),
-                                    LUMICUE_E2E_SHOWROOM_PAGE);
-    if (auto why = chromium.start()) {
-        std::printf("SKIPPED: %s\n", why->c_str());
-        return 77;
-    }
-    browser = &chromium;
-    e2e::processSession = &session;
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    QApplication app(argc, argv);
-    return RUN_ALL_TESTS();
+    return lumicue::e2e::runShowroomTests(argc, argv, "browser-show");
 }

@@ -2,7 +2,7 @@
 // LUMICUE_E2E_WM (openbox when unset) for the whole run, then Qt on that server, so Lumicue's
 // own windows are real managed windows. Exits with 77 (reported as skipped) when the server or
 // the window manager cannot start here.
-#include "lumicue_on_x.h"
+#include "support/lumicue_on_x.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>

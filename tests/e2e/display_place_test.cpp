@@ -5,7 +5,7 @@
 
 #include "app/clickable_panel.h"
 #include "display/form_display.h"
-#include "lumicue_on_x.h"
+#include "support/lumicue_on_x.h"
 #include "ui_form_main.h"
 
 #include <QCheckBox>

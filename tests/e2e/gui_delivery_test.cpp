@@ -4,9 +4,9 @@
 // server too, and the server is asked how the main window stands after the choice and after
 // every send.
 
-#include "lumicue_on_x.h"
 #include "platform/platform.h"
 #include "support/delivery_steps.h"
+#include "support/lumicue_on_x.h"
 #include "support/recorded_lines.h"
 
 #include <QFile>

@@ -5,12 +5,12 @@
 
 #include "control/gui_hands_free.h"
 #include "delivery/form_list.h"
-#include "lumicue_on_x.h"
 #include "settings/ini_file.h"
+#include "support/lumicue_on_x.h"
+#include "support/recorded_lines.h"
+#include "support/x_keyboard.h"
 #include "ui_form_list.h"
-#include "x_keyboard.h"
 
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
 
@@ -18,22 +18,12 @@
 
 using namespace lumicue;
 using e2e::XSession;
+using lumicue::testing::recorded;
 using namespace std::chrono_literals;
 
 namespace {
 
 constexpr std::uint32_t kF8Keysym = 0xffc5, kControlKeysym = 0xffe3, kAltKeysym = 0xffe9;
-
-std::vector<std::string> recorded(const std::string& path) {
-    QFile f(QString::fromStdString(path));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    std::vector<std::string> lines;
-    for (const QByteArray& entry : f.readAll().split('\n'))
-        if (!entry.isEmpty())
-            lines.push_back(entry.toStdString());
-    return lines;
-}
 
 std::vector<std::string> linesOf(const std::vector<std::string>& entries) {
     std::vector<std::string> lines;

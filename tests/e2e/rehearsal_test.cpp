@@ -3,11 +3,11 @@
 // target notes when each line arrived. Lumicue's windows stay offscreen.
 
 #include "app/clickable_panel.h"
+#include "cues/time_text.h"
 #include "delivery/form_list.h"
 #include "delivery/injection.h"
-#include "lumicue_on_x.h"
 #include "platform/platform.h"
-#include "cues/time_text.h"
+#include "support/lumicue_on_x.h"
 #include "ui_form_list.h"
 
 #include <QFile>

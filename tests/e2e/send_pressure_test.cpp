@@ -5,8 +5,8 @@
 // grab a menu takes on a real server is played by a small window of the test's own.
 
 #include "delivery/form_list.h"
-#include "lumicue_on_x.h"
 #include "platform/platform.h"
+#include "support/lumicue_on_x.h"
 #include "support/recorded_lines.h"
 #include "ui_form_list.h"
 

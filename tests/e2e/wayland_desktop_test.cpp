@@ -8,7 +8,7 @@
 #include "support/delivery_steps.h"
 #include "support/gui_fixture.h"
 #include "support/recorded_lines.h"
-#include "wayland_session.h"
+#include "support/wayland_session.h"
 
 #include <QApplication>
 #include <QFile>

@@ -3,7 +3,7 @@
 // Wayland was chosen automatically or asked for. Skipped when mutter cannot start here.
 
 #include "platform/backend_choice.h"
-#include "wayland_session.h"
+#include "support/wayland_session.h"
 
 #include <gtest/gtest.h>
 

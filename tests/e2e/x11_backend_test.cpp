@@ -6,8 +6,8 @@
 #include "platform/platform.h"
 #include "platform/x11/x11_text.h"
 #include "support/recorded_lines.h"
-#include "x_keyboard.h"
-#include "x_session.h"
+#include "support/x_keyboard.h"
+#include "support/x_session.h"
 
 #include <xcb/xtest.h>
 
@@ -130,10 +130,6 @@ private:
     xcb_atom_t clipboard_;
 };
 
-QString fromU16(const std::u16string& s) {
-    return QString::fromStdU16String(s);
-}
-
 // What a target program recorded, one entry per line.
 using lumicue::testing::recorded;
 
@@ -169,8 +165,8 @@ protected:
                        bool recordKeys = false) {
         Target t;
         t.record = recordPath(std::to_string(targets_++) + ".txt");
-        std::vector<std::string> argv = {LUMICUE_E2E_TARGET, fromU16(title).toStdString(),
-                                         t.record};
+        std::vector<std::string> argv = {LUMICUE_E2E_TARGET,
+                                         QString::fromStdU16String(title).toStdString(), t.record};
         if (recordEdits)
             argv.push_back("--edits");
         if (recordKeys)
@@ -191,7 +187,8 @@ protected:
     std::string listing() {
         std::string out = "listed windows:";
         for (const TopLevelWindow& w : platform_->enumerateWindows())
-            out += " [" + std::to_string(w.handle) + " " + fromU16(w.title).toStdString() + "]";
+            out += " [" + std::to_string(w.handle) + " " +
+                   QString::fromStdU16String(w.title).toStdString() + "]";
         return out;
     }
 
@@ -490,7 +487,7 @@ TEST_F(X11ServerOnly, ClipboardOffersTheTextInEveryTextTarget) {
     const Case cases[] = {{u"♪① こんにちは café 😀", false}, {u"café au lait", true}};
     for (const Case& c : cases) {
         ASSERT_EQ(platform_->setClipboardText(c.text), std::nullopt);
-        const std::string utf8 = fromU16(c.text).toStdString();
+        const std::string utf8 = QString::fromStdU16String(c.text).toStdString();
         struct Target {
             const char* target;
             const char* type;
@@ -507,7 +504,7 @@ TEST_F(X11ServerOnly, ClipboardOffersTheTextInEveryTextTarget) {
         EXPECT_EQ(bool(string), c.latin1);
         if (string && c.latin1) {
             EXPECT_EQ(string->type, "STRING");
-            EXPECT_EQ(string->bytes, fromU16(c.text).toLatin1().toStdString());
+            EXPECT_EQ(string->bytes, QString::fromStdU16String(c.text).toLatin1().toStdString());
         }
         auto targets = client.read("TARGETS");
         ASSERT_TRUE(targets);

@@ -5,7 +5,7 @@
 // cannot reach the running browser. What the pages did is read back from the console lines
 // the browser prints (Chromium on stderr, Firefox on stdout).
 
-#include "x_session.h"
+#include "support/x_session.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -7,7 +7,7 @@
 
 #include "platform/platform.h"
 #include "support/gui_fixture.h"
-#include "x_session.h"
+#include "support/x_session.h"
 
 #include <QCoreApplication>
 
