@@ -56,21 +56,21 @@ std::u16string PosixPlatform::windowTitle(WindowHandle window) {
 }
 
 FocusedElement PosixPlatform::focusedElement(WindowHandle window) {
-    const std::uint64_t pid = windowIdentity(window).processId;
+    const std::uint64_t pid = accessibleProcessId(window);
     if (pid == 0 || !accessibility())
         return {};
     return accessibility_->focusedElement(pid, windowTitle(window));
 }
 
 std::optional<std::u16string> PosixPlatform::fieldText(WindowHandle window) {
-    const std::uint64_t pid = windowIdentity(window).processId;
+    const std::uint64_t pid = accessibleProcessId(window);
     if (pid == 0 || !accessibility())
         return std::nullopt;
     return accessibility_->fieldText(pid, windowTitle(window));
 }
 
 bool PosixPlatform::focusField(WindowHandle window) {
-    const std::uint64_t pid = windowIdentity(window).processId;
+    const std::uint64_t pid = accessibleProcessId(window);
     return pid != 0 && accessibility() && accessibility_->focusField(pid, windowTitle(window));
 }
 

@@ -19,16 +19,22 @@ public:
     std::u16string programPath() override { return programPath_; }
     VersionInfo versionInfo() override;
 
-    // By the window's process id (KDE's window list and X11 give it; wlroots does not, and
-    // there the answer is Unknown).
+    // By the process id of the window's program on the accessibility bus.
     FocusedElement focusedElement(WindowHandle window) override;
     std::optional<std::u16string> fieldText(WindowHandle window) override;
     bool focusField(WindowHandle window) override;
 
-private:
+protected:
+    // The window's own process id where the window system gives it (X11, KDE's window list);
+    // a backend that is not told it finds it otherwise. 0: unknown.
+    virtual std::uint64_t accessibleProcessId(WindowHandle window) {
+        return windowIdentity(window).processId;
+    }
     std::u16string windowTitle(WindowHandle window);
     // Started at the first question: a show without a target pays nothing.
     AtspiFocus* accessibility();
+
+private:
     AtspiFocus* accessibility_ = nullptr;
     bool accessibilityTried_ = false;
 

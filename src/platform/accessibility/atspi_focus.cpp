@@ -18,6 +18,8 @@ namespace {
 constexpr auto kAnswerWait = std::chrono::milliseconds(250);
 // Each call on the bus; a program that hangs must not hold the thread for long.
 constexpr int kCallTimeoutMs = 200;
+// Listing every program's windows, which no program that hangs may stretch beyond this.
+constexpr auto kListWait = std::chrono::milliseconds(400);
 
 std::u16string fromUtf8(const char* text) {
     std::u16string out;
@@ -210,7 +212,58 @@ public:
         return answer;
     }
 
+    std::optional<std::vector<ProgramWindows>> programWindows() override {
+        std::optional<std::vector<ProgramWindows>> answer;
+        ask([&] { answer = listPrograms(); });
+        return answer;
+    }
+
 private:
+    static std::optional<std::vector<ProgramWindows>> listPrograms() {
+        const auto deadline = std::chrono::steady_clock::now() + kListWait;
+        Ref<AtspiAccessible> desktop(atspi_get_desktop(0));
+        if (!desktop)
+            return std::nullopt;
+        GError* error = nullptr;
+        const gint count = atspi_accessible_get_child_count(desktop.get(), &error);
+        if (error) {
+            g_clear_error(&error);
+            return std::nullopt;
+        }
+        std::vector<ProgramWindows> programs;
+        for (gint i = 0; i < count; ++i) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return std::nullopt;
+            Ref<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), i, &error));
+            g_clear_error(&error);
+            if (!app || !alive(app.get()))
+                continue;
+            ProgramWindows program;
+            program.processId = atspi_accessible_get_process_id(app.get(), &error);
+            g_clear_error(&error);
+            // A program that does not answer may own the window asked about.
+            const gint windows = atspi_accessible_get_child_count(app.get(), &error);
+            for (gint w = 0; !error && w < windows; ++w) {
+                if (std::chrono::steady_clock::now() > deadline)
+                    return std::nullopt;
+                Ref<AtspiAccessible> child(
+                    atspi_accessible_get_child_at_index(app.get(), w, &error));
+                if (error || !child || !alive(child.get()))
+                    break;
+                gchar* name = atspi_accessible_get_name(child.get(), &error);
+                if (name && !error)
+                    program.titles.emplace_back(name);
+                g_free(name);
+            }
+            if (error) {
+                g_clear_error(&error);
+                return std::nullopt;
+            }
+            programs.push_back(std::move(program));
+        }
+        return programs;
+    }
+
     void run(std::promise<bool>& ready) {
         context_ = g_main_context_new();
         g_main_context_push_thread_default(context_);

@@ -13,8 +13,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace lumicue::platform {
+
+// A program on the bus and the names of its top-level elements (its windows' titles).
+struct ProgramWindows {
+    std::uint64_t processId = 0;
+    std::vector<std::string> titles; // UTF-8
+};
 
 class AtspiFocus {
 public:
@@ -33,6 +40,9 @@ public:
                                                     const std::u16string& title) = 0;
     // Gives that field the keyboard focus again.
     virtual bool focusField(std::uint64_t processId, const std::u16string& title) = 0;
+    // Every program on the bus with its windows; nothing when the list could not be read whole
+    // in a moment (a window left out could be the one asked about).
+    virtual std::optional<std::vector<ProgramWindows>> programWindows() = 0;
 };
 
 } // namespace lumicue::platform

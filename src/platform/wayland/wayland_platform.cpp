@@ -4,11 +4,14 @@
 
 #include "platform/wayland/wayland_platform.h"
 
+#include "platform/accessibility/atspi_focus.h"
 #include "platform/paste_chord.h"
 #include "platform/posix_platform.h"
 #include "platform/wayland/clipboard_reads.h"
 #include "platform/wayland/descriptor_io.h"
+#include "platform/wayland/sway_ipc.h"
 #include "platform/wayland/wayland_keymap.h"
+#include "platform/wayland/window_owner.h"
 #include "platform/x11/x11_text.h"
 
 #include "fake-input-client-protocol.h"
@@ -23,6 +26,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <fcntl.h>
@@ -44,6 +48,9 @@ using x11::fromUtf8;
 using x11::toUtf8;
 
 constexpr auto ignore = [](auto...) {};
+
+// sway's answer, like any bus call of the focus check, is waited for no longer than this.
+constexpr int kSwayWaitMs = 200;
 
 // Plasma window state bits.
 constexpr std::uint32_t plasmaActive = ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE;
@@ -369,7 +376,43 @@ public:
         return u"Wayland (" + fromUtf8(wayland::routeName(route_)) + u")";
     }
 
+protected:
+    // wlroots names no process: sway's tree does, else the accessibility bus by the title.
+    // Found once per window (a window's program does not change).
+    std::uint64_t accessibleProcessId(WindowHandle window) override {
+        struct Known {
+            bool exists = false;
+            std::uint64_t pid = 0;
+            std::string title, appId;
+        };
+        const Known known = onThread([this, window] {
+            const Window* w = find(window);
+            return w ? Known{true, w->pid ? w->pid : w->foundPid, w->title, w->appId} : Known{};
+        });
+        if (!known.exists || known.pid != 0)
+            return known.pid;
+        const std::uint64_t owner = ownerOf(known.title, known.appId);
+        if (owner != 0)
+            onThread([this, window, owner] {
+                if (Window* w = find(window))
+                    w->foundPid = owner;
+            });
+        return owner;
+    }
+
 private:
+    std::uint64_t ownerOf(const std::string& title, const std::string& appId) {
+        if (const char* socket = std::getenv("SWAYSOCK"); socket && *socket)
+            if (auto tree = wayland::swayRequest(socket, wayland::kSwayGetTree, {}, kSwayWaitMs))
+                if (auto views = wayland::swayViews(*tree))
+                    return wayland::viewOwner(*views, title, appId);
+        AtspiFocus* bus = accessibility();
+        if (!bus)
+            return 0;
+        const auto programs = bus->programWindows();
+        return programs ? wayland::onlyProgramWithWindow(*programs, title) : 0;
+    }
+
     struct Global {
         std::string interface;
         std::uint32_t name = 0;
@@ -387,6 +430,7 @@ private:
         bool activated = false, minimized = false;
         bool ready = false; // its first complete state has arrived
         std::uint64_t pid = 0;
+        std::uint64_t foundPid = 0;      // the process found for it where pid is not told
         std::uint64_t lastActivated = 0; // when it last came to the front; 0: never seen
         WindowDescription place;
 
