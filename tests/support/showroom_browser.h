@@ -1,9 +1,10 @@
 #pragma once
-// A browser on the private X server showing the comment page (pages/showroom.html), titled
-// "SHOWROOM <name>". Chromium serves the whole run, a window of its own for each page name.
-// Firefox ESR shows the one page it was started with: without a session bus a second start
-// cannot reach the running browser. What the pages did is read back from the console lines
-// the browser prints (Chromium on stderr, Firefox on stdout).
+// A browser in a private session (an X server, or a Wayland compositor with Chromium on its
+// Wayland platform) showing the comment page (pages/showroom.html), titled "SHOWROOM <name>".
+// Chromium serves the whole run, a window of its own for each page name. Firefox ESR shows the one
+// page it was started with: without a session bus a second start cannot reach the running browser.
+// What the pages did is read back from the console lines the browser prints (Chromium on stderr,
+// Firefox on stdout).
 
 #include "support/x_session.h"
 
@@ -21,7 +22,7 @@
 
 namespace lumicue::e2e {
 
-class ShowroomBrowser {
+template <typename Session> class BasicShowroomBrowser {
 public:
     struct Event {
         std::string kind; // COMMENT, PASTE, TAB, KEY, FROZEN, THAWED, READY
@@ -31,15 +32,15 @@ public:
 
     enum class Engine { Chromium, Firefox };
 
-    ShowroomBrowser(XSession& session, std::filesystem::path dir, std::string page,
-                    Engine engine = Engine::Chromium)
+    BasicShowroomBrowser(Session& session, std::filesystem::path dir, std::string page,
+                         Engine engine = Engine::Chromium)
         : session_(session), engine_(engine), dir_(std::move(dir)), page_(std::move(page)) {
         if (engine_ == Engine::Firefox)
             program_ = "firefox-esr";
     }
-    ShowroomBrowser(const ShowroomBrowser&) = delete;
-    ShowroomBrowser& operator=(const ShowroomBrowser&) = delete;
-    ~ShowroomBrowser() {
+    BasicShowroomBrowser(const BasicShowroomBrowser&) = delete;
+    BasicShowroomBrowser& operator=(const BasicShowroomBrowser&) = delete;
+    ~BasicShowroomBrowser() {
         session_.stop(pid_);
         std::error_code ignored;
         std::filesystem::remove_all(dir_, ignored);
@@ -51,8 +52,11 @@ public:
             extra_.push_back(std::move(a));
     }
 
+    // Chromium's window system ("x11", "wayland").
+    void setOzonePlatform(std::string name) { ozone_ = std::move(name); }
+
     bool installed() const {
-        return XSession::installed(program_) || access(program_.c_str(), X_OK) == 0;
+        return Session::installed(program_) || access(program_.c_str(), X_OK) == 0;
     }
 
     // Starts the browser with a first page and waits until the page is ready. Returns why not.
@@ -77,8 +81,8 @@ public:
         if (pid_ <= 0)
             return program_ + " could not be started";
         // A first start builds the profile: slow on a loaded machine.
-        if (!XSession::waitFor([&] { return !events(name, "READY").empty(); },
-                               std::chrono::seconds(60)))
+        if (!Session::waitFor([&] { return !events(name, "READY").empty(); },
+                              std::chrono::seconds(60)))
             return program_ + " showed no page; its log ends: " + logTail();
         return std::nullopt;
     }
@@ -88,8 +92,8 @@ public:
     bool open(const std::string& name, const std::string& query = {}) {
         // A second start with the same profile hands the page to the running browser and ends.
         session_.launch(command(name, query));
-        return XSession::waitFor([&] { return !events(name, "READY").empty(); },
-                                 std::chrono::seconds(30));
+        return Session::waitFor([&] { return !events(name, "READY").empty(); },
+                                std::chrono::seconds(30));
     }
 
     // What the named page reported, in order; only events of this kind when one is given.
@@ -146,8 +150,8 @@ private:
                     // Pages behind another window keep their own pace.
                     "--disable-background-timer-throttling",
                     "--disable-backgrounding-occluded-windows", "--disable-renderer-backgrounding",
-                    "--password-store=basic", "--ozone-platform=x11", "--enable-logging=stderr",
-                    "--user-data-dir=" + (dir_ / "profile").string()};
+                    "--password-store=basic", "--ozone-platform=" + ozone_,
+                    "--enable-logging=stderr", "--user-data-dir=" + (dir_ / "profile").string()};
         argv.insert(argv.end(), extra_.begin(), extra_.end());
         const std::string address = url.toString(QUrl::FullyEncoded).toStdString();
         if (engine_ == Engine::Firefox) {
@@ -193,7 +197,7 @@ private:
         return f.error() == QFileDevice::NoError;
     }
 
-    XSession& session_;
+    Session& session_;
     Engine engine_;
     // LUMICUE_CHROMIUM names another build, as for the overlay page test.
     std::string program_ = std::getenv("LUMICUE_CHROMIUM") && *std::getenv("LUMICUE_CHROMIUM")
@@ -203,7 +207,10 @@ private:
     std::string page_;
     std::filesystem::path log_;
     std::vector<std::string> extra_;
+    std::string ozone_ = "x11";
     pid_t pid_ = 0;
 };
+
+using ShowroomBrowser = BasicShowroomBrowser<XSession>;
 
 } // namespace lumicue::e2e

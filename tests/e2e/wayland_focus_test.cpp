@@ -1,0 +1,213 @@
+// The focus shows (focus_show.h) on headless sway: Lumicue's windows native on Wayland, the
+// comment page in `chromium --ozone-platform=wayland --force-renderer-accessibility`. sway's
+// foreign-toplevel list gives no process id: the backend finds the page's program in sway's
+// tree (its IPC socket), or else by the window's title on the accessibility bus.
+// Exits with 77 (skipped) when sway, a session bus or Chromium cannot start.
+
+#include "delivery/form_list.h"
+#include "focus_show.h"
+#include "platform/accessibility/atspi_focus.h"
+#include "platform/wayland/sway_ipc.h"
+#include "platform/wayland/wayland_platform.h"
+#include "support/showroom_browser.h"
+#include "support/wayland_session.h"
+#include "ui_form_list.h"
+
+#include <QApplication>
+#include <QTableWidget>
+
+#include <cstdio>
+#include <filesystem>
+
+using namespace lumicue;
+using namespace lumicue::platform;
+using e2e::WaylandSession;
+
+namespace {
+
+using Browser = e2e::BasicShowroomBrowser<WaylandSession>;
+Browser* browser = nullptr;
+std::string swaySocket;
+
+class WaylandFocus : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string whyNot;
+        platform_ = createWaylandPlatform(whyNot);
+        ASSERT_TRUE(platform_) << whyNot;
+        CreateForms(*platform_, dialogs_);
+        forms_ = true;
+        FormMain->show();
+        ASSERT_TRUE(QTest::qWaitFor([] { return FormMain->isVisible(); }, 10000));
+    }
+
+    void TearDown() override {
+        if (forms_)
+            DestroyForms();
+        platform_.reset();
+    }
+
+    WindowHandle windowTitled(Platform& platform, const std::u16string& title) {
+        WindowHandle found = 0;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const TopLevelWindow& w : platform.enumerateWindows())
+                    if (w.title == title)
+                        found = w.handle;
+                return found != 0;
+            },
+            10'000);
+        return found;
+    }
+
+    e2e::FocusShow<Browser> show() {
+        return {*browser,
+                [this](const std::string& page, const std::string& query,
+                       const std::vector<e2e::ShowLine>& lines) { prepare(page, query, lines); }};
+    }
+
+    void prepare(const std::string& page, const std::string& query,
+                 const std::vector<e2e::ShowLine>& lines) {
+        ASSERT_TRUE(browser->open(page, query)) << browser->logTail();
+        QString script;
+        for (const e2e::ShowLine& l : lines)
+            script += QStringLiteral("[00:%1.%2]%3\n")
+                          .arg(l.dueMs / 1000, 2, 10, QChar('0'))
+                          .arg(l.dueMs / 10 % 100, 2, 10, QChar('0'))
+                          .arg(QString::fromStdString(l.text));
+        ui().CheckBoxPre->setChecked(false);
+        ui().CheckBoxCountChar->setChecked(false);
+        ui().CheckBoxTAB->setChecked(false);
+        ui().Memo1->setPlainText(script);
+        ui().Btn_CopyStart->click();
+        ASSERT_EQ(FormMain->cueList().size(), static_cast<int>(lines.size()));
+        const QString title = QString::fromStdString("SHOWROOM " + page);
+        const WindowHandle target = windowTitled(*platform_, title.toStdU16String());
+        ASSERT_NE(target, 0u) << "no window titled " << title.toStdString();
+        dialogs_.onModal = [&](QDialog&) {
+            QTableWidget* list = FormList->controls().ListView1;
+            list->clearSelection();
+            for (int i = 0; i < list->rowCount(); ++i)
+                if (list->item(i, 0)->text().contains(title, Qt::CaseInsensitive))
+                    list->selectRow(i);
+            return int(TFormList::ResultOK);
+        };
+        ui().Btn_Sel->click();
+        dialogs_.onModal = nullptr;
+        ASSERT_EQ(FormMain->sender().target(), target);
+    }
+
+    static Ui::TFormMain& ui() { return FormMain->controls(); }
+
+    std::unique_ptr<Platform> platform_;
+    lumicue::testing::ScriptedDialogs dialogs_;
+    bool forms_ = false;
+};
+
+// Both ways to the page's program name the same one, and without sway's socket the comment
+// box is still found.
+TEST_F(WaylandFocus, SwaysTreeAndTheBusNameTheSameProgram) {
+    ASSERT_TRUE(browser->open("plain"));
+    const WindowHandle window = windowTitled(*platform_, u"SHOWROOM plain");
+    ASSERT_NE(window, 0u);
+    const std::string appId =
+        QString::fromStdU16String(platform_->windowIdentity(window).windowClass).toStdString();
+    const auto tree = wayland::swayRequest(swaySocket, wayland::kSwayGetTree, {}, 2000);
+    ASSERT_TRUE(tree) << "sway did not answer on " << swaySocket;
+    const auto views = wayland::swayViews(*tree);
+    ASSERT_TRUE(views);
+    const std::uint64_t fromSway = wayland::viewOwner(*views, "SHOWROOM plain", appId);
+    EXPECT_NE(fromSway, 0u) << "app_id " << appId;
+    AtspiFocus* bus = AtspiFocus::shared();
+    ASSERT_NE(bus, nullptr);
+    std::uint64_t fromBus = 0;
+    (void)QTest::qWaitFor(
+        [&] {
+            const auto programs = bus->programWindows();
+            fromBus = programs ? wayland::onlyProgramWithWindow(*programs, "SHOWROOM plain") : 0;
+            return fromBus != 0;
+        },
+        5000);
+    EXPECT_EQ(fromBus, fromSway);
+
+    unsetenv("SWAYSOCK");
+    std::string whyNot;
+    auto withoutSway = createWaylandPlatform(whyNot);
+    setenv("SWAYSOCK", swaySocket.c_str(), 1);
+    ASSERT_TRUE(withoutSway) << whyNot;
+    const WindowHandle same = windowTitled(*withoutSway, u"SHOWROOM plain");
+    withoutSway->setForegroundWindowEx(same);
+    FocusedElement answer;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            answer = withoutSway->focusedElement(same);
+            return answer.kind == FocusKind::TextField;
+        },
+        5000))
+        << "focus kind " << static_cast<int>(answer.kind);
+}
+
+TEST_F(WaylandFocus, LinesWaitWhileTheFocusIsAwayThenGoOut) {
+    show().focusComesBack();
+}
+
+TEST_F(WaylandFocus, LinesWhileTheFocusStaysAwayAreCountedMissed) {
+    show().focusStaysAway();
+}
+
+// sway makes its IPC socket in the runtime folder; a program in the session finds it in
+// SWAYSOCK.
+std::string waitForSwaySocket(const std::string& dir) {
+    std::string found;
+    WaylandSession::waitFor(
+        [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with("sway-ipc.") && name.ends_with(".sock"))
+                    found = entry.path().string();
+            }
+            return !found.empty();
+        },
+        std::chrono::seconds(10));
+    return found;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    // The accessibility bus is started from the session bus.
+    static e2e::XSession bus;
+    if (auto why = bus.startSessionBus()) {
+        std::printf("SKIPPED: no session bus: %s\n", why->c_str());
+        return 77;
+    }
+    static WaylandSession session;
+    if (auto why = session.start("sway")) {
+        std::printf("SKIPPED: %s\n", why->c_str());
+        return 77;
+    }
+    swaySocket = waitForSwaySocket(session.directory());
+    if (swaySocket.empty()) {
+        std::printf("SKIPPED: sway made no IPC socket\n");
+        return 77;
+    }
+    setenv("SWAYSOCK", swaySocket.c_str(), 1);
+    static Browser chromium(session,
+                            std::filesystem::temp_directory_path() /
+                                ("lumicue-wayland-focus-" + std::to_string(getpid())),
+                            LUMICUE_E2E_SHOWROOM_PAGE);
+    chromium.setOzonePlatform("wayland");
+    chromium.addArguments({"--force-renderer-accessibility"});
+    setenv("GNOME_ACCESSIBILITY", "1", 1);
+    const auto why = chromium.start();
+    unsetenv("GNOME_ACCESSIBILITY");
+    if (why) {
+        std::printf("SKIPPED: %s\n", why->c_str());
+        return 77;
+    }
+    browser = &chromium;
+    qputenv("QT_QPA_PLATFORM", "wayland");
+    QApplication app(argc, argv);
+    return RUN_ALL_TESTS();
+}
