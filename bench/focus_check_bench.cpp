@@ -1,6 +1,8 @@
 // What the focus check before each paste costs, and what each kind of target tells of its
-// focus over the accessibility bus. Runs in a private Xvfb with openbox and a private session
-// bus (the accessibility bus is started from it), never on the user's desktop.
+// focus over the accessibility bus. Runs in a private Xvfb with openbox, or with
+// --compositor=sway|kwin in a private headless Wayland session (the targets on their Wayland
+// platforms, the Wayland backend), and a private session bus (the accessibility bus is started
+// from it), never on the user's desktop.
 //
 // Targets: Chromium with and without --force-renderer-accessibility and GNOME_ACCESSIBILITY=1,
 // Firefox ESR with and without GNOME_ACCESSIBILITY=1, a GTK 3 entry (tests/e2e/gtk_target.py) and a
@@ -9,7 +11,9 @@
 // each.
 
 #include "platform/platform.h"
+#include "platform/wayland/wayland_platform.h"
 #include "support/showroom_browser.h"
+#include "support/wayland_session.h"
 #include "support/x_session.h"
 
 #include <benchmark/benchmark.h>
@@ -23,7 +27,8 @@
 
 using namespace lumicue;
 using namespace lumicue::platform;
-using e2e::ShowroomBrowser;
+using e2e::BasicShowroomBrowser;
+using e2e::WaylandSession;
 using e2e::XSession;
 
 namespace {
@@ -108,35 +113,19 @@ void BM_FocusCheck(benchmark::State& state, WindowHandle window) {
     state.counters["known"] = known;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    QCoreApplication app(argc, argv);
-    XSession x;
-    if (auto why = x.start()) {
-        std::cerr << "focus_check_bench: no X server: " << *why << '\n';
-        return 1;
-    }
-    if (auto why = x.startSessionBus()) {
-        std::cerr << "focus_check_bench: no session bus: " << *why << '\n';
-        return 1;
-    }
-    if (auto why = x.startWindowManager()) {
-        std::cerr << "focus_check_bench: no window manager: " << *why << '\n';
-        return 1;
-    }
-    const std::filesystem::path work = std::filesystem::temp_directory_path() /
-                                       ("lumicue-focus-bench-" + std::to_string(getpid()));
+// Starts the targets in the session, prints what each answered, and registers the cost of a
+// check for each that has a window.
+template <typename Session>
+void measure(Session& session, Platform& platform, const std::filesystem::path& work,
+             const std::string& ozone,
+             std::vector<std::unique_ptr<BasicShowroomBrowser<Session>>>& browsers) {
+    using Browser = BasicShowroomBrowser<Session>;
     const std::string page = (sourceDir() / "tests" / "e2e" / "pages" / "showroom.html").string();
-    auto platform = createNativePlatform();
-    thePlatform = platform.get();
-
     std::vector<Target> targets;
-    std::vector<std::unique_ptr<ShowroomBrowser>> browsers;
-    auto browser = [&](const std::string& name, ShowroomBrowser::Engine engine,
+    auto browser = [&](const std::string& name, typename Browser::Engine engine,
                        std::vector<std::string> args, const char* env) {
-        auto b = std::make_unique<ShowroomBrowser>(x, work / name, page, engine);
+        auto b = std::make_unique<Browser>(session, work / name, page, engine);
+        b->setOzonePlatform(ozone);
         b->addArguments(std::move(args));
         if (env)
             setenv(env, "1", 1);
@@ -151,32 +140,32 @@ int main(int argc, char** argv) {
         targets.push_back({name, std::u16string(title.begin(), title.end())});
         browsers.push_back(std::move(b));
     };
-    browser("chromium-flag-gnome-a11y", ShowroomBrowser::Engine::Chromium,
+    browser("chromium-flag-gnome-a11y", Browser::Engine::Chromium,
             {"--force-renderer-accessibility"}, "GNOME_ACCESSIBILITY");
-    browser("chromium-flag", ShowroomBrowser::Engine::Chromium, {"--force-renderer-accessibility"},
+    browser("chromium-flag", Browser::Engine::Chromium, {"--force-renderer-accessibility"},
             nullptr);
-    browser("chromium-gnome-a11y", ShowroomBrowser::Engine::Chromium, {}, "GNOME_ACCESSIBILITY");
-    browser("chromium", ShowroomBrowser::Engine::Chromium, {}, nullptr);
-    browser("firefox", ShowroomBrowser::Engine::Firefox, {}, nullptr);
-    browser("firefox-gnome-a11y", ShowroomBrowser::Engine::Firefox, {}, "GNOME_ACCESSIBILITY");
+    browser("chromium-gnome-a11y", Browser::Engine::Chromium, {}, "GNOME_ACCESSIBILITY");
+    browser("chromium", Browser::Engine::Chromium, {}, nullptr);
+    browser("firefox", Browser::Engine::Firefox, {}, nullptr);
+    browser("firefox-gnome-a11y", Browser::Engine::Firefox, {}, "GNOME_ACCESSIBILITY");
 
     const std::filesystem::path record = work / "record.txt";
     std::filesystem::create_directories(work);
-    x.launch({"/usr/bin/python3", (sourceDir() / "tests" / "e2e" / "gtk_target.py").string(),
-              "GTK entry", record.string()});
+    session.launch({"/usr/bin/python3", (sourceDir() / "tests" / "e2e" / "gtk_target.py").string(),
+                    "GTK entry", record.string()});
     targets.push_back({"gtk3", u"GTK entry"});
     const std::string qtTarget = (buildDir() / "tests" / "e2e" / "lumicue_e2e_target").string();
-    x.launch({qtTarget, "Qt line edit", record.string()});
+    session.launch({qtTarget, "Qt line edit", record.string()});
     targets.push_back({"qt", u"Qt line edit"});
     setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
-    x.launch({qtTarget, "Qt line edit a11y", record.string()});
+    session.launch({qtTarget, "Qt line edit a11y", record.string()});
     unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
     targets.push_back({"qt-a11y-on", u"Qt line edit a11y"});
 
     std::printf("| target | focus found | first answer after front (ms) | text readable |\n");
     std::printf("|---|---|---|---|\n");
     for (Target& t : targets) {
-        probe(*platform, t);
+        probe(platform, t);
         std::printf("| %s | %s | %s | %s |\n", t.name.c_str(),
                     t.window == 0 ? "no window" : kindName(t.answer.kind),
                     t.firstAnswerMs < 0 ? "-" : std::to_string(int(t.firstAnswerMs)).c_str(),
@@ -189,9 +178,79 @@ int main(int argc, char** argv) {
                                          t.window)
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(50);
+}
+
+// sway's IPC socket, which programs in its session find in SWAYSOCK.
+std::string swaySocket(const std::string& dir) {
+    std::string found;
+    WaylandSession::waitFor(
+        [&] {
+            for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+                const std::string name = entry.path().filename().string();
+                if (name.starts_with("sway-ipc.") && name.ends_with(".sock"))
+                    found = entry.path().string();
+            }
+            return !found.empty();
+        },
+        std::chrono::seconds(10));
+    return found;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::string compositor;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]).starts_with("--compositor=")) {
+            compositor = std::string(argv[i]).substr(13);
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    benchmark::Initialize(&argc, argv);
+    QCoreApplication app(argc, argv);
+    XSession x;
+    const std::filesystem::path work = std::filesystem::temp_directory_path() /
+                                       ("lumicue-focus-bench-" + std::to_string(getpid()));
+    if (compositor.empty() && (x.start() || x.startWindowManager())) {
+        std::cerr << "focus_check_bench: no X server or window manager\n";
+        return 1;
+    }
+    if (auto why = x.startSessionBus()) {
+        std::cerr << "focus_check_bench: no session bus: " << *why << '\n';
+        return 1;
+    }
+    WaylandSession wayland;
+    std::unique_ptr<Platform> platform;
+    std::vector<std::unique_ptr<BasicShowroomBrowser<XSession>>> xBrowsers;
+    std::vector<std::unique_ptr<BasicShowroomBrowser<WaylandSession>>> wBrowsers;
+    if (compositor.empty()) {
+        platform = createNativePlatform();
+        thePlatform = platform.get();
+        measure(x, *platform, work, "x11", xBrowsers);
+    } else {
+        if (auto why = wayland.start(compositor, LUMICUE_DESKTOP_ENTRY)) {
+            std::cerr << "focus_check_bench: " << *why << '\n';
+            return 1;
+        }
+        if (compositor == "sway")
+            setenv("SWAYSOCK", swaySocket(wayland.directory()).c_str(), 1);
+        // Firefox ESR runs on X11 unless told.
+        setenv("MOZ_ENABLE_WAYLAND", "1", 1);
+        std::string whyNot;
+        platform = createWaylandPlatform(whyNot);
+        if (!platform) {
+            std::cerr << "focus_check_bench: no Wayland backend: " << whyNot << '\n';
+            return 1;
+        }
+        thePlatform = platform.get();
+        measure(wayland, *platform, work, "wayland", wBrowsers);
+    }
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    browsers.clear();
+    xBrowsers.clear();
+    wBrowsers.clear();
     platform.reset();
     std::error_code ignored;
     std::filesystem::remove_all(work, ignored);
