@@ -3,13 +3,7 @@
 // Windows' in a few known places; those tests report themselves skipped there.
 
 #ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 #endif
 
 namespace lumicue::testing {

@@ -1,13 +1,7 @@
 // The Windows backend against a real window, clipboard and keyboard (run under Wine here).
 // Self-contained: the cross build has no GoogleTest. Prints PASS/FAIL/SKIP per case and
 // exits non-zero when any case fails.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include <oleacc.h>
 

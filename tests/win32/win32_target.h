@@ -1,13 +1,7 @@
 #pragma once
 // A real target for the Windows tests: another program's window (its own thread and input
 // queue) holding a multi-line EDIT, with its text read back.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include "platform/platform.h"
 

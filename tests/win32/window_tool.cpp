@@ -6,13 +6,7 @@
 //        window_tool <title prefix> <timeout ms> --keep   (waits for the window, leaves it open)
 // Prints "place LEFT TOP RIGHT BOTTOM" and "caption I cells=N distinct=D"; exit 0 when the
 // window was found, the captions passed and the window closed; 1 otherwise.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include <shellapi.h>
 
