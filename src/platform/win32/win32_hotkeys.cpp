@@ -1,19 +1,14 @@
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
-#include "platform/win32/win32_hotkeys.h"
-
+#include "platform/desktop_hotkeys.h"
 #include "platform/hotkey_keys.h"
 
 #include <condition_variable>
+#include <mutex>
 #include <set>
+#include <thread>
 
-namespace lumicue::platform::win32 {
+namespace lumicue::platform {
 
 namespace {
 
@@ -34,9 +29,7 @@ UINT modifiersOf(const HotkeyChord& chord) {
     return mods;
 }
 
-} // namespace
-
-struct Hotkeys::Request {
+struct Request {
     int id = 0;
     const HotkeyChord* chord = nullptr; // null: release
     HotkeyGrab answer = HotkeyGrab::NotPossible;
@@ -45,34 +38,50 @@ struct Hotkeys::Request {
     std::condition_variable cv;
 };
 
-Hotkeys::Hotkeys() {
+} // namespace
+
+// RegisterHotKey on a thread of its own, whose message loop receives WM_HOTKEY.
+struct DesktopHotkeys::State {
+    std::mutex mutex;
+    std::function<void(int)> handler;
+    DWORD threadId = 0;
+    std::thread thread;
+
+    void run();
+    // Runs on the hotkeys' thread, which owns every registration.
+    HotkeyGrab call(int id, const HotkeyChord* chord);
+};
+
+DesktopHotkeys::DesktopHotkeys() : state_(std::make_unique<State>()) {
+    State& s = *state_;
     std::mutex mutex;
     std::condition_variable ready;
     bool started = false;
-    thread_ = std::thread([&] {
+    s.thread = std::thread([&] {
         MSG msg;
         // Makes the thread's message queue before anyone posts to it.
         PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_NOREMOVE);
         {
             std::lock_guard lock(mutex);
-            threadId_ = GetCurrentThreadId();
+            s.threadId = GetCurrentThreadId();
             started = true;
         }
         ready.notify_all();
-        run();
+        s.run();
     });
     std::unique_lock lock(mutex);
     ready.wait(lock, [&] { return started; });
 }
 
-Hotkeys::~Hotkeys() {
-    if (thread_.joinable()) {
-        PostThreadMessageW(threadId_, WM_QUIT, 0, 0);
-        thread_.join();
+DesktopHotkeys::~DesktopHotkeys() {
+    State& s = *state_;
+    if (s.thread.joinable()) {
+        PostThreadMessageW(s.threadId, WM_QUIT, 0, 0);
+        s.thread.join();
     }
 }
 
-void Hotkeys::run() {
+void DesktopHotkeys::State::run() {
     std::set<int> registered;
     MSG msg;
     while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
@@ -80,8 +89,8 @@ void Hotkeys::run() {
             const int id = static_cast<int>(msg.wParam) & ~kWithControl;
             std::function<void(int)> call;
             {
-                std::lock_guard lock(mutex_);
-                call = handler_;
+                std::lock_guard lock(mutex);
+                call = handler;
             }
             if (call)
                 call(id);
@@ -123,30 +132,30 @@ void Hotkeys::run() {
     }
 }
 
-HotkeyGrab Hotkeys::call(int id, const HotkeyChord* chord) {
+HotkeyGrab DesktopHotkeys::State::call(int id, const HotkeyChord* chord) {
     if (id <= 0 || id >= kWithControl)
         return HotkeyGrab::UnknownKey;
     Request request;
     request.id = id;
     request.chord = chord;
-    if (!PostThreadMessageW(threadId_, kCall, 0, reinterpret_cast<LPARAM>(&request)))
+    if (!PostThreadMessageW(threadId, kCall, 0, reinterpret_cast<LPARAM>(&request)))
         return HotkeyGrab::NotPossible;
     std::unique_lock lock(request.mutex);
     request.cv.wait(lock, [&] { return request.done; });
     return request.answer;
 }
 
-HotkeyGrab Hotkeys::grab(int id, const HotkeyChord& chord) {
-    return call(id, &chord);
+HotkeyGrab DesktopHotkeys::grab(int id, const HotkeyChord& chord) {
+    return state_->call(id, &chord);
 }
 
-void Hotkeys::release(int id) {
-    call(id, nullptr);
+void DesktopHotkeys::release(int id) {
+    state_->call(id, nullptr);
 }
 
-void Hotkeys::setHandler(std::function<void(int)> handler) {
-    std::lock_guard lock(mutex_);
-    handler_ = std::move(handler);
+void DesktopHotkeys::setHandler(std::function<void(int)> handler) {
+    std::lock_guard lock(state_->mutex);
+    state_->handler = std::move(handler);
 }
 
-} // namespace lumicue::platform::win32
+} // namespace lumicue::platform

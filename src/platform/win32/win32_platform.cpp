@@ -1,17 +1,11 @@
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "platform/win32/win32_api.h"
 
 #include "platform/win32/win32_platform.h"
 
+#include "platform/desktop_hotkeys.h"
 #include "platform/win32/clipboard_owner.h"
 #include "platform/win32/key_hook.h"
 #include "platform/win32/msaa_focus.h"
-#include "platform/win32/win32_hotkeys.h"
 
 #include <bitset>
 #include <cstring>
@@ -229,24 +223,15 @@ public:
     bool focusField(WindowHandle window) override { return win32::msaaFocusField(window); }
 
     HotkeyGrab grabHotkey(int id, const HotkeyChord& chord) override {
-        return hotkeys().grab(id, chord);
+        return hotkeys_.grab(id, chord);
     }
-    void releaseHotkey(int id) override {
-        if (hotkeys_)
-            hotkeys_->release(id);
-    }
+    void releaseHotkey(int id) override { hotkeys_.release(id); }
     void setHotkeyHandler(std::function<void(int)> handler) override {
-        hotkeys().setHandler(std::move(handler));
+        hotkeys_.setHandler(std::move(handler));
     }
 
 private:
-    // Made at the first use: a performer without hotkeys needs no thread for them.
-    win32::Hotkeys& hotkeys() {
-        if (!hotkeys_)
-            hotkeys_ = std::make_unique<win32::Hotkeys>();
-        return *hotkeys_;
-    }
-    std::unique_ptr<win32::Hotkeys> hotkeys_;
+    HotkeysOnFirstUse hotkeys_;
 
     // Virtual keys our own events hold down now.
     std::bitset<256> ownKeysDown_;

@@ -62,7 +62,13 @@ std::vector<std::uint16_t> grabMasks(std::uint16_t chordMods, std::uint16_t numL
     return masks;
 }
 
-struct Hotkeys::State {
+} // namespace lumicue::platform::x11
+
+namespace lumicue::platform {
+
+using namespace x11;
+
+struct DesktopHotkeys::State {
     struct Grab {
         std::uint8_t keycode = 0;
         std::uint16_t mods = 0;
@@ -193,7 +199,7 @@ struct Hotkeys::State {
     }
 };
 
-Hotkeys::Hotkeys() : state_(std::make_unique<State>()) {
+DesktopHotkeys::DesktopHotkeys() : state_(std::make_unique<State>()) {
     State& s = *state_;
     s.connection = xcb_connect(nullptr, nullptr);
     if (!s.connected())
@@ -220,7 +226,7 @@ Hotkeys::Hotkeys() : state_(std::make_unique<State>()) {
     s.thread = std::thread([&s] { s.run(); });
 }
 
-Hotkeys::~Hotkeys() {
+DesktopHotkeys::~DesktopHotkeys() {
     State& s = *state_;
     if (s.thread.joinable()) {
         s.stopping = true;
@@ -239,12 +245,12 @@ Hotkeys::~Hotkeys() {
         xcb_disconnect(s.connection);
 }
 
-void Hotkeys::setHandler(std::function<void(int)> handler) {
+void DesktopHotkeys::setHandler(std::function<void(int)> handler) {
     std::lock_guard lock(state_->mutex);
     state_->handler = std::move(handler);
 }
 
-HotkeyGrab Hotkeys::grab(int id, const HotkeyChord& chord) {
+HotkeyGrab DesktopHotkeys::grab(int id, const HotkeyChord& chord) {
     State& s = *state_;
     release(id);
     if (!s.connected())
@@ -279,7 +285,7 @@ HotkeyGrab Hotkeys::grab(int id, const HotkeyChord& chord) {
     return HotkeyGrab::Grabbed;
 }
 
-void Hotkeys::release(int id) {
+void DesktopHotkeys::release(int id) {
     State& s = *state_;
     std::lock_guard lock(s.mutex);
     const auto it = s.grabs.find(id);
@@ -289,4 +295,4 @@ void Hotkeys::release(int id) {
     s.grabs.erase(it);
 }
 
-} // namespace lumicue::platform::x11
+} // namespace lumicue::platform

@@ -1,13 +1,11 @@
 #pragma once
-// Keys for the whole desktop on X11: passive grabs on the root window, on a connection and
-// thread of their own, so a press is taken while the UI thread is busy and never reaches the
-// window in front.
+// Keys for the whole desktop on X11 (DesktopHotkeys): passive grabs on the root window, on a
+// connection and thread of their own.
 
-#include "platform/platform.h"
+#include "platform/desktop_hotkeys.h"
 
 #include <cstdint>
-#include <functional>
-#include <memory>
+#include <vector>
 
 namespace lumicue::platform::x11 {
 
@@ -16,22 +14,5 @@ namespace lumicue::platform::x11 {
 // extraMods already in the chord's own add nothing.
 std::vector<std::uint16_t> grabMasks(std::uint16_t chordMods, std::uint16_t numLockMask,
                                      std::uint16_t extraMods);
-
-class Hotkeys {
-public:
-    // Connects to the display of DISPLAY; without one every grab answers NotPossible.
-    Hotkeys();
-    ~Hotkeys();
-    Hotkeys(const Hotkeys&) = delete;
-    Hotkeys& operator=(const Hotkeys&) = delete;
-
-    HotkeyGrab grab(int id, const HotkeyChord& chord);
-    void release(int id);
-    void setHandler(std::function<void(int)> handler);
-
-private:
-    struct State;
-    std::unique_ptr<State> state_;
-};
 
 } // namespace lumicue::platform::x11
