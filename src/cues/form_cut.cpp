@@ -3,17 +3,14 @@
 #include "app/window_placement.h"
 #include "ui_form_cut.h"
 
-#include <QShowEvent>
-
-TFormCut::TFormCut(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui::TFormCut>()) {
+TFormCut::TFormCut(QWidget* parent) : OkCancelDialog(parent), ui(std::make_unique<Ui::TFormCut>()) {
     ui->setupUi(this);
     Memo1 = ui->Memo1;
     ButtonOk = ui->ButtonOk;
     ButtonCancel = ui->ButtonCancel;
     // Set before the first show: changing window flags of a visible window hides it.
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    connect(ButtonOk, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
+    endBy(ButtonOk, ButtonCancel);
     centerOnPrimaryScreen(*this);
 }
 
@@ -27,8 +24,6 @@ void TFormCut::FormShow() {
     raise();
 }
 
-void TFormCut::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    if (!event->spontaneous())
-        FormShow();
+void TFormCut::place() {
+    FormShow();
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The split dialog: the selected row's text in a memo, each line becomes a row.
 
-#include <QDialog>
+#include "app/ok_cancel_dialog.h"
+
 #include <memory>
 
 class QPlainTextEdit;
@@ -11,7 +12,7 @@ namespace Ui {
 class TFormCut;
 }
 
-class TFormCut : public QDialog {
+class TFormCut : public OkCancelDialog {
     Q_OBJECT
 public:
     explicit TFormCut(QWidget* parent = nullptr);
@@ -25,7 +26,7 @@ public:
     QPushButton* ButtonCancel = nullptr;
 
 protected:
-    void showEvent(QShowEvent* event) override;
+    void place() override;
 
 private:
     std::unique_ptr<Ui::TFormCut> ui;

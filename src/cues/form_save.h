@@ -1,7 +1,8 @@
 #pragma once
 // Asks before a file is overwritten: keep the name to overwrite, or give a new one.
 
-#include <QDialog>
+#include "app/ok_cancel_dialog.h"
+
 #include <memory>
 
 class QLineEdit;
@@ -11,7 +12,7 @@ namespace Ui {
 class TFormSave;
 }
 
-class TFormSave : public QDialog {
+class TFormSave : public OkCancelDialog {
     Q_OBJECT
 public:
     explicit TFormSave(QWidget* parent = nullptr);
@@ -21,9 +22,6 @@ public:
     QLineEdit* LE_Name = nullptr;
     QPushButton* ButtonSave = nullptr;
     QPushButton* ButtonCancel = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     std::unique_ptr<Ui::TFormSave> ui;

@@ -1,7 +1,8 @@
 #pragma once
 // Asks for the new time of the first timed row; every timed row moves by the same amount.
 
-#include <QDialog>
+#include "app/ok_cancel_dialog.h"
+
 #include <memory>
 
 class QLineEdit;
@@ -11,7 +12,7 @@ namespace Ui {
 class TFormShift;
 }
 
-class TFormShift : public QDialog {
+class TFormShift : public OkCancelDialog {
     Q_OBJECT
 public:
     explicit TFormShift(QWidget* parent = nullptr);
@@ -22,9 +23,6 @@ public:
     QLineEdit* LE_1stUpd = nullptr;
     QPushButton* BtnOk = nullptr;
     QPushButton* BtnCancel = nullptr;
-
-protected:
-    void showEvent(QShowEvent* event) override;
 
 private:
     std::unique_ptr<Ui::TFormShift> ui;
