@@ -5,6 +5,7 @@
 // starts in it. Everything started here is ended here, by process id.
 
 #include "platform/wayland/wayland_platform.h"
+#include "support/child_processes.h"
 
 #include <chrono>
 #include <csignal>
@@ -22,22 +23,15 @@
 
 namespace lumicue::e2e {
 
-class WaylandSession {
+class WaylandSession : public ChildProcesses {
 public:
-    WaylandSession() = default;
-    WaylandSession(const WaylandSession&) = delete;
-    WaylandSession& operator=(const WaylandSession&) = delete;
-
     ~WaylandSession() {
-        for (auto it = children_.rbegin(); it != children_.rend(); ++it)
-            stop(*it);
+        stopAll();
         if (!dir_.empty()) {
             std::error_code ignored;
             std::filesystem::remove_all(dir_, ignored);
         }
     }
-
-    static bool installed(const std::string& program) { return !which(program).empty(); }
 
     // Starts "sway", "kwin" or "mutter" headless and points WAYLAND_DISPLAY (a full path) at
     // it once the backend's route is there (mutter offers none: once it answers). KWin shows its
@@ -81,7 +75,7 @@ public:
                       &busEnv);
             if (daemon <= 0)
                 return "dbus-daemon could not be started";
-            children_.push_back(daemon);
+            adopt(daemon);
             if (!waitFor([&] { return std::filesystem::exists(dir_ + "/bus"); },
                          std::chrono::seconds(10)))
                 return "dbus-daemon did not come up";
@@ -131,7 +125,7 @@ public:
         compositor_ = spawn(argv, &env);
         if (compositor_ <= 0)
             return program + " could not be started";
-        children_.push_back(compositor_);
+        adopt(compositor_);
         // sway names its socket itself: the first wayland-N that appears.
         if (!waitFor(
                 [&] {
@@ -168,36 +162,8 @@ public:
     pid_t launch(const std::vector<std::string>& argv) {
         const pid_t pid = spawn(argv, nullptr);
         if (pid > 0)
-            children_.push_back(pid);
+            adopt(pid);
         return pid;
-    }
-
-    // Ends a program started here and waits for it.
-    void stop(pid_t pid) {
-        if (pid <= 0)
-            return;
-        std::erase(children_, pid);
-        kill(pid, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
-    }
-
-    template <typename Condition>
-    static bool waitFor(Condition condition, std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            if (condition())
-                return true;
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
     }
 
 private:
@@ -213,20 +179,6 @@ private:
         for (std::string line; std::getline(in, line);)
             out << (line.starts_with("Exec=") ? "Exec=" + self : line) << '\n';
         return out ? std::nullopt : std::optional<std::string>("cannot write the desktop entry");
-    }
-
-    static std::string which(const std::string& program) {
-        const char* path = std::getenv("PATH");
-        std::string dirs = path ? path : "";
-        std::size_t start = 0;
-        while (start <= dirs.size()) {
-            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-            const std::string candidate = dirs.substr(start, end - start) + "/" + program;
-            if (end > start && access(candidate.c_str(), X_OK) == 0)
-                return candidate;
-            start = end + 1;
-        }
-        return {};
     }
 
     static bool alive(pid_t pid) { return waitpid(pid, nullptr, WNOHANG) == 0; }
@@ -271,7 +223,6 @@ private:
     std::string dir_;
     std::string socket_;
     pid_t compositor_ = 0;
-    std::vector<pid_t> children_;
 };
 
 } // namespace lumicue::e2e

@@ -3,6 +3,8 @@
 // and a session bus, and the programs the test starts. Everything started here is ended here,
 // by process id.
 
+#include "support/child_processes.h"
+
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -24,15 +26,10 @@
 
 namespace lumicue::e2e {
 
-class XSession {
+class XSession : public ChildProcesses {
 public:
-    XSession() = default;
-    XSession(const XSession&) = delete;
-    XSession& operator=(const XSession&) = delete;
-
     ~XSession() {
-        for (auto it = children_.rbegin(); it != children_.rend(); ++it)
-            stop(*it);
+        stopAll();
         if (hadDisplay_)
             setenv("DISPLAY", oldDisplay_.c_str(), 1);
         else if (!display_.empty())
@@ -43,21 +40,6 @@ public:
             else
                 unsetenv("DBUS_SESSION_BUS_ADDRESS");
         }
-    }
-
-    // True when the program can be found on PATH.
-    static bool installed(const std::string& program) {
-        const char* path = std::getenv("PATH");
-        std::string dirs = path ? path : "";
-        std::size_t start = 0;
-        while (start <= dirs.size()) {
-            const std::size_t end = std::min(dirs.find(':', start), dirs.size());
-            const std::string candidate = dirs.substr(start, end - start) + "/" + program;
-            if (end > start && access(candidate.c_str(), X_OK) == 0)
-                return true;
-            start = end + 1;
-        }
-        return false;
     }
 
     // Starts Xvfb on a display it picks itself and points DISPLAY at it. Returns why not.
@@ -74,7 +56,7 @@ public:
             close(fds[0]);
             return "Xvfb could not be started";
         }
-        children_.push_back(pid);
+        adopt(pid);
         server_ = pid;
         const std::string number = readLine(fds[0]);
         close(fds[0]);
@@ -103,7 +85,7 @@ public:
             close(fds[0]);
             return "dbus-daemon could not be started";
         }
-        children_.push_back(pid);
+        adopt(pid);
         const std::string address = readLine(fds[0]);
         close(fds[0]);
         if (address.empty())
@@ -140,7 +122,7 @@ public:
         const pid_t pid = spawn(argv);
         if (pid <= 0)
             return name + " could not be started";
-        children_.push_back(pid);
+        adopt(pid);
         if (!waitFor([] { return windowManagerRunning(); }, std::chrono::seconds(30)))
             return name + " did not come up";
         if (!windowManagerManages())
@@ -152,24 +134,8 @@ public:
     pid_t launch(const std::vector<std::string>& argv) {
         const pid_t pid = spawn(argv);
         if (pid > 0)
-            children_.push_back(pid);
+            adopt(pid);
         return pid;
-    }
-
-    // Ends a program started here and waits for it.
-    void stop(pid_t pid) {
-        if (pid <= 0)
-            return;
-        std::erase(children_, pid);
-        kill(pid, SIGTERM);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-        while (std::chrono::steady_clock::now() < deadline) {
-            if (waitpid(pid, nullptr, WNOHANG) == pid)
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        kill(pid, SIGKILL);
-        waitpid(pid, nullptr, 0);
     }
 
     const std::string& display() const { return display_; }
@@ -300,18 +266,6 @@ public:
         return pixels;
     }
 
-    template <typename Condition>
-    static bool waitFor(Condition condition, std::chrono::milliseconds timeout) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        for (;;) {
-            if (condition())
-                return true;
-            if (std::chrono::steady_clock::now() >= deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-
 private:
     // One line from a pipe a child writes to, waiting up to ten seconds.
     static std::string readLine(int fd) {
@@ -426,7 +380,6 @@ private:
         _exit(127);
     }
 
-    std::vector<pid_t> children_;
     pid_t server_ = 0;
     std::string display_;
     bool hadDisplay_ = false;
