@@ -29,38 +29,6 @@ const char* const kLine = "こんにちは、世界";
 
 class GuiDelivery : public e2e::LumicueOnX {
 protected:
-    struct Target {
-        pid_t pid = 0;
-        WindowHandle window = 0;
-        std::string record;
-    };
-
-    // Starts a recording program and waits until its window is listed and on screen.
-    Target startTarget(const char* title, bool recordEdits = false) {
-        const std::string record = nextRecord();
-        std::vector<std::string> argv = {LUMICUE_E2E_TARGET, title, record};
-        if (recordEdits)
-            argv.push_back("--edits");
-        return startProgram(argv, title, record);
-    }
-
-    std::string nextRecord() { return (dir_ / (std::to_string(targets_++) + ".txt")).string(); }
-
-    Target startProgram(const std::vector<std::string>& argv, const char* title,
-                        const std::string& record) {
-        Target t;
-        t.record = record;
-        t.pid = session_.launch(argv);
-        const std::u16string wanted = QString::fromUtf8(title).toStdU16String();
-        XSession::waitFor(
-            [&] {
-                t.window = windowTitled(wanted);
-                return t.window != 0 && XSession::viewable(t.window);
-            },
-            30s);
-        return t;
-    }
-
     void importScript(const QByteArray& utf8) {
         lumicue::testing::readAndImportScript(
             dialogs_, QString::fromStdString((dir_ / "script.txt").string()), utf8);
@@ -113,7 +81,6 @@ protected:
         (void)QTest::qWaitFor([] { return !FormMain->sender().busy(); }, 10'000);
     }
 
-    int targets_ = 0;
     std::string stateDuringChoice_;
 };
 

@@ -36,16 +36,10 @@ std::vector<std::string> linesOf(const std::vector<std::string>& entries) {
 class HotkeyShow : public e2e::LumicueOnX {};
 
 TEST_F(HotkeyShow, KeysWithTheBrowserInFrontSendWholeLinesAndABounceIsOneLine) {
-    const std::string record = (dir_ / "target.txt").string();
+    const std::string record = nextRecord();
     const char* title = "Lumicue showroom ホットキー";
-    session_.launch({LUMICUE_E2E_TARGET, title, record, "--keys"});
-    platform::WindowHandle target = 0;
-    XSession::waitFor(
-        [&] {
-            target = windowTitled(QString::fromUtf8(title).toStdU16String());
-            return target != 0 && XSession::viewable(target);
-        },
-        15s);
+    const platform::WindowHandle target =
+        startProgram({LUMICUE_E2E_TARGET, title, record, "--keys"}, title, record).window;
     ASSERT_NE(target, 0u);
 
     ui().Memo1->setPlainText(QStringLiteral("一行目〜\n二行目①\n三行目\n四行目\n"));

@@ -102,29 +102,6 @@ private:
 
 class SendPressure : public e2e::LumicueOnX {
 protected:
-    struct Target {
-        WindowHandle window = 0;
-        std::string record;
-        pid_t pid = 0;
-    };
-
-    Target startTarget(const char* title, bool recordEdits) {
-        Target t;
-        t.record = (dir_ / (std::to_string(targets_++) + ".txt")).string();
-        std::vector<std::string> argv = {LUMICUE_E2E_TARGET, title, t.record};
-        if (recordEdits)
-            argv.push_back("--edits");
-        t.pid = session_.launch(argv);
-        const std::u16string wanted = QString::fromUtf8(title).toStdU16String();
-        XSession::waitFor(
-            [&] {
-                t.window = windowTitled(wanted);
-                return t.window != 0 && XSession::viewable(t.window);
-            },
-            15s);
-        return t;
-    }
-
     void prepare(const QString& script) {
         ui().CheckBoxPre->setChecked(false);
         ui().CheckBoxCountChar->setChecked(false);
@@ -151,8 +128,6 @@ protected:
     static bool waitSendsDone(int ms = 10'000) {
         return QTest::qWaitFor([] { return !FormMain->sender().busy(); }, ms);
     }
-
-    int targets_ = 0;
 };
 
 TEST_F(SendPressure, BystanderTakingTheFrontBetweenPasteAndEnterGetsNothing) {

@@ -10,11 +10,13 @@
 #include "support/x_session.h"
 
 #include <QCoreApplication>
+#include <QString>
 
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace lumicue::e2e {
 
@@ -72,6 +74,43 @@ protected:
 
     Ui::TFormMain& ui() { return FormMain->controls(); }
 
+    // A program of the test's own on the server.
+    struct Target {
+        pid_t pid = 0;
+        lumicue::platform::WindowHandle window = 0; // 0 when it did not come up
+        std::string record;                         // where it records what it received
+    };
+
+#ifdef LUMICUE_E2E_TARGET // the tests built with the recording target program
+    // Starts the recording target program and waits until its window is listed and on
+    // screen; with recordEdits it records every edit of its box too.
+    Target startTarget(const char* title, bool recordEdits = false) {
+        const std::string record = nextRecord();
+        std::vector<std::string> argv = {LUMICUE_E2E_TARGET, title, record};
+        if (recordEdits)
+            argv.push_back("--edits");
+        return startProgram(argv, title, record);
+    }
+#endif
+
+    Target startProgram(const std::vector<std::string>& argv, const char* title,
+                        const std::string& record) {
+        Target t;
+        t.record = record;
+        t.pid = session_.launch(argv);
+        const std::u16string wanted = QString::fromUtf8(title).toStdU16String();
+        XSession::waitFor(
+            [&] {
+                t.window = windowTitled(wanted);
+                return t.window != 0 && XSession::viewable(t.window);
+            },
+            std::chrono::seconds(30));
+        return t;
+    }
+
+    // A new file in the test's folder for a program's record.
+    std::string nextRecord() { return (dir_ / (std::to_string(records_++) + ".txt")).string(); }
+
     // The handle of the listed window with exactly this title, or 0.
     lumicue::platform::WindowHandle windowTitled(const std::u16string& title) {
         for (const lumicue::platform::TopLevelWindow& w : platform_->enumerateWindows())
@@ -85,6 +124,7 @@ protected:
     lumicue::testing::ScriptedDialogs dialogs_;
     std::filesystem::path dir_;
     bool forms_ = false;
+    int records_ = 0;
 };
 
 } // namespace lumicue::e2e
