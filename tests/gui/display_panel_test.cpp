@@ -2,8 +2,9 @@
 // lets it stand in for the main window while playback goes on.
 
 #include "app/clickable_panel.h"
-#include "display/form_display.h"
 #include "cues/time_text.h"
+#include "display/form_display.h"
+#include "support/cue_rows.h"
 #include "support/gui_fixture.h"
 
 #include <QApplication>
@@ -25,12 +26,7 @@ namespace {
 
 constexpr platform::WindowHandle kTarget = 42;
 
-CueRow row(const char* time, const char* text) {
-    CueRow r;
-    r.time = QString::fromUtf8(time);
-    r.text = QString::fromUtf8(text);
-    return r;
-}
+using lumicue::testing::row;
 
 class DisplayPanelTest : public lumicue::testing::GuiFixture {
 protected:

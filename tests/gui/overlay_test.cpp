@@ -5,6 +5,7 @@
 // off). Skipped where Chromium cannot start.
 #include "overlay/overlay_server.h"
 #include "settings/ini_file.h"
+#include "support/cue_rows.h"
 #include "support/gui_fixture.h"
 #include "support/headless_chromium.h"
 
@@ -23,12 +24,7 @@ namespace {
 
 constexpr platform::WindowHandle kTarget = 42;
 
-CueRow row(const char* time, const char* text) {
-    CueRow r;
-    r.time = QString::fromUtf8(time);
-    r.text = QString::fromUtf8(text);
-    return r;
-}
+using lumicue::testing::row;
 
 QString jsString(const QString& text) {
     return QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact))

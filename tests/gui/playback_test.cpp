@@ -7,6 +7,7 @@
 #include "delivery/send_lead.h"
 #include "display/form_display.h"
 #include "show/show_state.h"
+#include "support/cue_rows.h"
 #include "support/gui_fixture.h"
 
 #include <QCheckBox>
@@ -25,13 +26,7 @@ namespace {
 
 constexpr platform::WindowHandle kTarget = 42;
 
-CueRow row(const char* time, const char* text, const char* mode = "") {
-    CueRow r;
-    r.time = QString::fromUtf8(time);
-    r.text = QString::fromUtf8(text);
-    r.mode = QString::fromUtf8(mode);
-    return r;
-}
+using lumicue::testing::row;
 
 QColor background(const ClickablePanel* panel) {
     return panel->palette().color(QPalette::Window);

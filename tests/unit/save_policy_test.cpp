@@ -3,6 +3,7 @@
 #include "cues/autosave_file.h"
 #include "cues/save_policy.h"
 #include "cues/script_save.h"
+#include "support/cue_rows.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,16 +15,7 @@ inline void PrintTo(const QString& s, std::ostream* os) {
     *os << '"' << s.toStdString() << '"';
 }
 
-namespace {
-
-CueRow timed(const QString& time, const QString& text) {
-    CueRow r;
-    r.time = time;
-    r.text = text;
-    return r;
-}
-
-} // namespace
+using lumicue::testing::row;
 
 TEST(SavePolicy, ChangedOnDiskOnlyForTheSameNameWithBothStampsKnownAndDifferent) {
     const FileStamp known{true, 10, 1000};
@@ -63,12 +55,12 @@ TEST(SavePolicy, FirstSaveOffersATextFileBesideTheLrcElseTheLastFolder) {
 TEST(SavePolicy, NothingToSaveWhenNoRowHoldsText) {
     EXPECT_TRUE(nothingToSave({}).has_value());
     EXPECT_TRUE(nothingToSave({CueRow{}, CueRow{}}).has_value());
-    EXPECT_FALSE(nothingToSave({timed("", "a"), CueRow{}}).has_value());
+    EXPECT_FALSE(nothingToSave({row("", "a"), CueRow{}}).has_value());
 }
 
 TEST(SavePolicy, SavesByTheNamesKindAndStampsWhatItWrote) {
     QTemporaryDir dir;
-    const std::vector<CueRow> rows = {timed("00:01.00", "one"), timed("", "untimed")};
+    const std::vector<CueRow> rows = {row("00:01.00", "one"), row("", "untimed")};
     struct Case {
         const char* file;
         QByteArray starts;
@@ -111,7 +103,7 @@ TEST(DocumentState, SaveEnabledAndPageComeFromTheDocument) {
         {"empty", "", {}, false, false, 0},
         {"blank memo", " \n\t", {}, false, false, 0},
         {"typed script", "[00:01]typed", {}, false, true, 0},
-        {"list", "", {timed("00:01.00", "a")}, true, true, 1},
+        {"list", "", {row("00:01.00", "a")}, true, true, 1},
     };
     for (const Case& c : cases) {
         WorkSnapshot doc;

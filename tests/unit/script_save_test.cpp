@@ -3,6 +3,7 @@
 #include "cues/script_file.h"
 #include "cues/script_format.h"
 #include "cues/script_save.h"
+#include "support/cue_rows.h"
 #include "support/full_disk.h"
 #include "support/test_data.h"
 
@@ -35,13 +36,7 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 
 namespace {
 
-CueRow row(const QString& time, const QString& text, const QString& mode = {}) {
-    CueRow r;
-    r.time = time;
-    r.text = text;
-    r.mode = mode;
-    return r;
-}
+using lumicue::testing::row;
 
 QByteArray readBytes(const QString& path) {
     QFile f(path);

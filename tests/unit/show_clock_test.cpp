@@ -3,6 +3,7 @@
 
 #include "platform/fake/fake_platform.h"
 #include "playback/show_clock.h"
+#include "support/cue_rows.h"
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -12,12 +13,7 @@ using lumicue::platform::FakePlatform;
 
 namespace {
 
-CueRow row(const char* time, const char* text) {
-    CueRow r;
-    r.time = QString::fromUtf8(time);
-    r.text = QString::fromUtf8(text);
-    return r;
-}
+using lumicue::testing::row;
 
 class ShowClockTest : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
-#include "playback/playback_clock.h"
 #include "cues/time_text.h"
+#include "playback/playback_clock.h"
+#include "support/cue_rows.h"
 
 #include <gtest/gtest.h>
 
@@ -13,13 +14,7 @@ namespace {
 
 constexpr std::int64_t kOrigin = 1'000'000;
 
-CueRow row(const char* time, const char* text, const char* mode = "") {
-    CueRow r;
-    r.time = QString::fromUtf8(time);
-    r.text = QString::fromUtf8(text);
-    r.mode = QString::fromUtf8(mode);
-    return r;
-}
+using lumicue::testing::row;
 
 // Plays a list on virtual time, one tick every 100 ms, as "開始" on `fromRow` would start it.
 class Playback {
