@@ -5,10 +5,10 @@
 // from it), never on the user's desktop.
 //
 // Targets: Chromium with and without --force-renderer-accessibility and GNOME_ACCESSIBILITY=1,
-// Firefox ESR with and without GNOME_ACCESSIBILITY=1, a GTK 3 entry (tests/e2e/gtk_target.py) and a
-// Qt line edit (lumicue_e2e_target) with and without QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. First a
-// table of what each answered with its comment box focused, then the check's cost per send for
-// each.
+// Firefox ESR with and without GNOME_ACCESSIBILITY=1, a GTK 3 and a GTK 4 entry
+// (tests/e2e/gtk_target.py) and a Qt line edit (lumicue_e2e_target) with and without
+// QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. First a table of what each answered with its comment box
+// focused, then the check's cost per send for each.
 
 #include "platform/platform.h"
 #include "platform/wayland/wayland_platform.h"
@@ -46,8 +46,12 @@ struct Target {
     std::string name;
     std::u16string title;
     WindowHandle window = 0;
-    FocusedElement answer;
-    double firstAnswerMs = -1; // from the window in front to a known answer
+    FocusKind first = FocusKind::Unknown;
+    FocusedElement answer{};
+    // From the window in front to the first known answer, and to the answer "text field": a
+    // page may first name its document and then its box.
+    double firstAnswerMs = -1;
+    double textFieldMs = -1;
 };
 
 const char* kindName(FocusKind kind) {
@@ -85,16 +89,22 @@ void probe(Platform& platform, Target& t) {
     platform.raiseWindow(t.window);
     platform.setForegroundWindowEx(t.window);
     const auto start = std::chrono::steady_clock::now();
+    const auto sinceStart = [&] {
+        return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+            .count();
+    };
     XSession::waitFor(
         [&] {
             t.answer = platform.focusedElement(t.window);
-            return t.answer.kind != FocusKind::Unknown;
+            if (t.answer.kind != FocusKind::Unknown && t.firstAnswerMs < 0) {
+                t.first = t.answer.kind;
+                t.firstAnswerMs = sinceStart();
+            }
+            return t.answer.kind == FocusKind::TextField;
         },
         std::chrono::seconds(4));
-    if (t.answer.kind != FocusKind::Unknown)
-        t.firstAnswerMs =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
-                .count();
+    if (t.answer.kind == FocusKind::TextField)
+        t.textFieldMs = sinceStart();
 }
 
 Platform* thePlatform = nullptr;
@@ -154,6 +164,10 @@ void measure(Session& session, Platform& platform, const std::filesystem::path& 
     session.launch({"/usr/bin/python3", (sourceDir() / "tests" / "e2e" / "gtk_target.py").string(),
                     "GTK entry", record.string()});
     targets.push_back({"gtk3", u"GTK entry"});
+    // Needs gir1.2-gtk-4.0 (or its typelibs on GI_TYPELIB_PATH); without it the row has no window.
+    session.launch({"/usr/bin/python3", (sourceDir() / "tests" / "e2e" / "gtk_target.py").string(),
+                    "--gtk4", "GTK 4 entry", record.string()});
+    targets.push_back({"gtk4", u"GTK 4 entry"});
     const std::string qtTarget = (buildDir() / "tests" / "e2e" / "lumicue_e2e_target").string();
     session.launch({qtTarget, "Qt line edit", record.string()});
     targets.push_back({"qt", u"Qt line edit"});
@@ -162,14 +176,15 @@ void measure(Session& session, Platform& platform, const std::filesystem::path& 
     unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
     targets.push_back({"qt-a11y-on", u"Qt line edit a11y"});
 
-    std::printf("| target | focus found | first answer after front (ms) | text readable |\n");
-    std::printf("|---|---|---|---|\n");
+    std::printf("| target | first answer | after front (ms) | text field after (ms) | text "
+                "readable |\n");
+    std::printf("|---|---|---|---|---|\n");
+    const auto ms = [](double v) { return v < 0 ? std::string("-") : std::to_string(int(v)); };
     for (Target& t : targets) {
         probe(platform, t);
-        std::printf("| %s | %s | %s | %s |\n", t.name.c_str(),
-                    t.window == 0 ? "no window" : kindName(t.answer.kind),
-                    t.firstAnswerMs < 0 ? "-" : std::to_string(int(t.firstAnswerMs)).c_str(),
-                    t.answer.text ? "yes" : "no");
+        std::printf("| %s | %s | %s | %s | %s |\n", t.name.c_str(),
+                    t.window == 0 ? "no window" : kindName(t.first), ms(t.firstAnswerMs).c_str(),
+                    ms(t.textFieldMs).c_str(), t.answer.text ? "yes" : "no");
     }
     std::fflush(stdout);
     for (const Target& t : targets)
