@@ -55,6 +55,9 @@ public:
     // Chromium's window system ("x11", "wayland").
     void setOzonePlatform(std::string name) { ozone_ = std::move(name); }
 
+    // The browser's own process (its helpers are its descendants); 0 before start().
+    pid_t pid() const { return pid_; }
+
     bool installed() const {
         return Session::installed(program_) || access(program_.c_str(), X_OK) == 0;
     }
