@@ -1,5 +1,5 @@
 #pragma once
-// A clock show into a Chromium comment page that tells its focus over the accessibility bus,
+// A clock show into a browser's comment page that tells its focus over the accessibility bus,
 // while the focus leaves the comment box as when the performer clicks into the page to scroll
 // the comments: the page's own paste listener would read the clipboard there and nothing would
 // be posted. Lines due meanwhile are held with the reason on the display panel and the status

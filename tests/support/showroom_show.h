@@ -158,8 +158,11 @@ protected:
 
 // Xvfb, openbox and one Chromium for the whole run, then the tests. With `accessibility`
 // Chromium also shows its tree on the accessibility bus, which is started from a session bus.
+// Firefox cannot be reached once started: with it the run starts no browser (runBrowser stays
+// null) and each show starts one of its own.
 inline int runShowroomTests(int argc, char** argv, const std::string& name,
-                            bool accessibility = false) {
+                            bool accessibility = false,
+                            ShowroomBrowser::Engine engine = ShowroomBrowser::Engine::Chromium) {
     ::testing::InitGoogleTest(&argc, argv);
     static XSession session;
     if (auto why = session.start()) {
@@ -179,7 +182,17 @@ inline int runShowroomTests(int argc, char** argv, const std::string& name,
     static ShowroomBrowser chromium(session,
                                     std::filesystem::temp_directory_path() /
                                         ("lumicue-" + name + "-" + std::to_string(getpid())),
-                                    LUMICUE_E2E_SHOWROOM_PAGE);
+                                    LUMICUE_E2E_SHOWROOM_PAGE, engine);
+    processSession = &session;
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    if (engine == ShowroomBrowser::Engine::Firefox) {
+        if (!chromium.installed()) {
+            std::printf("SKIPPED: firefox-esr is not installed\n");
+            return 77;
+        }
+        QApplication app(argc, argv);
+        return RUN_ALL_TESTS();
+    }
     if (accessibility) {
         chromium.addArguments({"--force-renderer-accessibility"});
         // Chromium registers its tree on the bus only with both.
@@ -193,8 +206,6 @@ inline int runShowroomTests(int argc, char** argv, const std::string& name,
         return 77;
     }
     runBrowser = &chromium;
-    processSession = &session;
-    qputenv("QT_QPA_PLATFORM", "xcb");
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
