@@ -7,9 +7,10 @@
 //
 // Counters per run, summed over the browser's processes: load_ms (start to the page's load
 // event), cpu_loaded_ms and cpu_posted_ms (user + system CPU time since start, 2 s after the
-// load and after the 20th comment), pss_loaded_mb and pss_posted_mb (proportional resident
-// memory; shared pages are split between the processes), rss_posted_mb (plain resident sum),
-// posted (comments the page reported). --benchmark_repetitions=N for medians.
+// load and after the 20th comment) and cpu_sends_ms between the two, private_loaded_mb and
+// private_posted_mb (resident pages no other process maps: proportional sizes swing by 100 MB
+// from run to run with Chromium), rss_posted_mb (the plain resident sum, shared pages counted in
+// each process), posted (comments the page reported). --benchmark_repetitions=N for medians.
 
 #include "delivery/injection.h"
 #include "platform/platform.h"
@@ -83,7 +84,7 @@ std::vector<pid_t> processTree(pid_t root) {
 
 struct Usage {
     double cpuMs = 0;
-    double pssMb = 0;
+    double privateMb = 0;
     double rssMb = 0;
 };
 
@@ -113,8 +114,8 @@ Usage usage(pid_t root) {
             std::string key;
             double kb = 0;
             kv >> key >> kb;
-            if (key == "Pss:")
-                u.pssMb += kb / 1024;
+            if (key == "Private_Clean:" || key == "Private_Dirty:")
+                u.privateMb += kb / 1024;
             else if (key == "Rss:")
                 u.rssMb += kb / 1024;
         }
@@ -172,9 +173,10 @@ void BM_BrowserA11yCost(benchmark::State& state, const Setup* setup) {
 
         state.counters["load_ms"] = loaded.count() * 1000;
         state.counters["cpu_loaded_ms"] = afterLoad.cpuMs;
-        state.counters["pss_loaded_mb"] = afterLoad.pssMb;
+        state.counters["private_loaded_mb"] = afterLoad.privateMb;
         state.counters["cpu_posted_ms"] = afterPosts.cpuMs;
-        state.counters["pss_posted_mb"] = afterPosts.pssMb;
+        state.counters["cpu_sends_ms"] = afterPosts.cpuMs - afterLoad.cpuMs;
+        state.counters["private_posted_mb"] = afterPosts.privateMb;
         state.counters["rss_posted_mb"] = afterPosts.rssMb;
         state.counters["delivered"] = delivered;
         state.counters["posted"] = static_cast<double>(browser.comments(page).size());
