@@ -232,11 +232,20 @@ int main(int argc, char** argv) {
         std::cerr << "focus_check_bench: no X server or window manager\n";
         return 1;
     }
+    WaylandSession wayland;
+    if (!compositor.empty()) {
+        if (auto why = wayland.start(compositor, LUMICUE_DESKTOP_ENTRY)) {
+            std::cerr << "focus_check_bench: " << *why << '\n';
+            return 1;
+        }
+        // The accessibility bus's socket is named by the X display: without one, a runtime
+        // folder of this session's own keeps it apart from another run's.
+        setenv("XDG_RUNTIME_DIR", wayland.directory().c_str(), 1);
+    }
     if (auto why = x.startSessionBus()) {
         std::cerr << "focus_check_bench: no session bus: " << *why << '\n';
         return 1;
     }
-    WaylandSession wayland;
     std::unique_ptr<Platform> platform;
     std::vector<std::unique_ptr<BasicShowroomBrowser<XSession>>> xBrowsers;
     std::vector<std::unique_ptr<BasicShowroomBrowser<WaylandSession>>> wBrowsers;
@@ -245,10 +254,6 @@ int main(int argc, char** argv) {
         thePlatform = platform.get();
         measure(x, *platform, work, "x11", xBrowsers);
     } else {
-        if (auto why = wayland.start(compositor, LUMICUE_DESKTOP_ENTRY)) {
-            std::cerr << "focus_check_bench: " << *why << '\n';
-            return 1;
-        }
         if (compositor == "sway")
             setenv("SWAYSOCK", swaySocket(wayland.directory()).c_str(), 1);
         // Firefox ESR runs on X11 unless told.

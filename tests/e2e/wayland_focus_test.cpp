@@ -176,12 +176,6 @@ std::string waitForSwaySocket(const std::string& dir) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // The accessibility bus is started from the session bus.
-    static e2e::XSession bus;
-    if (auto why = bus.startSessionBus()) {
-        std::printf("SKIPPED: no session bus: %s\n", why->c_str());
-        return 77;
-    }
     static WaylandSession session;
     if (auto why = session.start("sway")) {
         std::printf("SKIPPED: %s\n", why->c_str());
@@ -193,6 +187,15 @@ int main(int argc, char** argv) {
         return 77;
     }
     setenv("SWAYSOCK", swaySocket.c_str(), 1);
+    // The accessibility bus is started from the session bus. Its socket is named by the X
+    // display, which there is none of: in a runtime folder of the session's own it is not
+    // another run's.
+    setenv("XDG_RUNTIME_DIR", session.directory().c_str(), 1);
+    static e2e::XSession bus;
+    if (auto why = bus.startSessionBus()) {
+        std::printf("SKIPPED: no session bus: %s\n", why->c_str());
+        return 77;
+    }
     static Browser chromium(session,
                             std::filesystem::temp_directory_path() /
                                 ("lumicue-wayland-focus-" + std::to_string(getpid())),
