@@ -10,6 +10,14 @@
 #ifdef LUMICUE_HAVE_OVERLAY
 #include "overlay/overlay_server.h"
 #endif
+#ifdef LUMICUE_HAVE_DESKTOP_SHORTCUTS
+#include "control/dbus/desktop_shortcuts.h"
+#else
+namespace lumicue {
+// Without D-Bus there is no desktop service to ask.
+class DesktopShortcuts {};
+} // namespace lumicue
+#endif
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -194,14 +202,72 @@ QLabel* HandsFree::keyStatus(const QString& command) const {
     return it == statuses_.end() ? nullptr : it->second;
 }
 
+void HandsFree::useDesktopShortcuts(std::unique_ptr<DesktopShortcuts> service) {
+    desktop_ = std::move(service);
+    desktopLooked_ = true;
+    listenToDesktop();
+    grabKeys();
+}
+
+void HandsFree::listenToDesktop() {
+#ifdef LUMICUE_HAVE_DESKTOP_SHORTCUTS
+    if (!desktop_)
+        return;
+    connect(desktop_.get(), &DesktopShortcuts::pressed, this, &HandsFree::hotkeyPressed);
+    connect(desktop_.get(), &DesktopShortcuts::answered, this,
+            [this](const QString& command, const DesktopShortcutAnswer& answer) {
+                if (!desktopAnswers_.contains(command))
+                    return;
+                desktopAnswers_[command] = answer;
+                showKeyStatus(command);
+            });
+#endif
+}
+
 void HandsFree::grabKeys() {
-    const std::map<QString, platform::HotkeyGrab> answers = grabber_->apply(hotkeys_);
-    for (const auto& [command, label] : statuses_) {
-        const auto it = answers.find(command);
-        label->setText(it == answers.end()
-                           ? QString()
-                           : hotkeyStatusText(it->second, command, hotkeys_.keyFor(command)));
+    grabs_ = grabber_->apply(hotkeys_);
+#ifdef LUMICUE_HAVE_DESKTOP_SHORTCUTS
+    std::vector<ShortcutWish> wishes;
+    for (const auto& [command, grab] : grabs_)
+        if (grab == platform::HotkeyGrab::NotPossible)
+            wishes.push_back({command, labelOf(command), hotkeys_.keyFor(command)});
+    // Looked for once a key cannot be grabbed: X11 and Windows never touch the bus.
+    if (!wishes.empty() && !desktopLooked_) {
+        desktopLooked_ = true;
+        desktop_ = findDesktopShortcuts(QDBusConnection::sessionBus());
+        listenToDesktop();
     }
+    desktopAnswers_.clear();
+    if (desktop_) {
+        for (const ShortcutWish& w : wishes)
+            desktopAnswers_[w.command] = {};
+        desktop_->bind(wishes);
+    }
+#endif
+    for (const auto& [command, label] : statuses_)
+        showKeyStatus(command);
+}
+
+void HandsFree::showKeyStatus(const QString& command) {
+    QLabel* label = keyStatus(command);
+    const auto it = grabs_.find(command);
+    if (!label)
+        return;
+    if (it == grabs_.end()) {
+        label->setText({});
+        return;
+    }
+    const QKeySequence key = hotkeys_.keyFor(command);
+#ifdef LUMICUE_HAVE_DESKTOP_SHORTCUTS
+    const auto answer = desktopAnswers_.find(command);
+    if (it->second == platform::HotkeyGrab::NotPossible && desktop_ &&
+        answer != desktopAnswers_.end()) {
+        label->setText(
+            desktopShortcutStatusText(desktop_->serviceName(), answer->second, command, key));
+        return;
+    }
+#endif
+    label->setText(hotkeyStatusText(it->second, command, key));
 }
 
 void HandsFree::keyEdited(const QString& command) {

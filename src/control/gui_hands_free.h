@@ -3,13 +3,16 @@
 // remote control's switch and token (page 「その他」), and the presses they give, which go to
 // the show's commands like a click.
 
+#include "control/desktop_shortcut_text.h"
 #include "control/gui_key_field.h"
 #include "control/hotkey_settings.h"
 #include "control/remote_settings.h"
+#include "platform/platform.h"
 #include "show/show_commands.h"
 
 #include <QObject>
 #include <map>
+#include <memory>
 
 class QBoxLayout;
 class QCheckBox;
@@ -21,6 +24,7 @@ class TFormMain;
 
 namespace lumicue {
 
+class DesktopShortcuts;
 class GlobalHotkeys;
 class IniFile;
 
@@ -45,6 +49,10 @@ public:
     // The page's fields.
     KeyField* keyEdit(const QString& command) const;
     QLabel* keyStatus(const QString& command) const;
+
+    // Where the platform cannot grab (Wayland), the desktop's own shortcut service holds the
+    // keys: the one on the session bus unless one is given here (null: none).
+    void useDesktopShortcuts(std::unique_ptr<DesktopShortcuts> service);
     QSpinBox* repeatGuardBox() const { return guardBox_; }
     QCheckBox* remoteBox() const { return remoteBox_; }
     QLineEdit* tokenEdit() const { return tokenEdit_; }
@@ -54,6 +62,8 @@ public:
 private:
     void buildPage(QBoxLayout& page);
     void grabKeys();
+    void listenToDesktop();
+    void showKeyStatus(const QString& command);
     void keyEdited(const QString& command);
     void hotkeyPressed(const QString& command);
     void remoteClicked(bool on);
@@ -66,6 +76,10 @@ private:
     HotkeySettings hotkeys_;
     RemoteSettings remote_;
     GlobalHotkeys* grabber_ = nullptr; // a child
+    std::map<QString, platform::HotkeyGrab> grabs_;
+    std::unique_ptr<DesktopShortcuts> desktop_;
+    bool desktopLooked_ = false;
+    std::map<QString, DesktopShortcutAnswer> desktopAnswers_;
     std::map<QString, KeyField*> edits_;
     std::map<QString, QLabel*> statuses_;
     QSpinBox* guardBox_ = nullptr;

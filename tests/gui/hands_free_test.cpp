@@ -8,6 +8,14 @@
 #include "overlay/overlay_server.h"
 #include "settings/ini_file.h"
 #include "support/http_exchange.h"
+#ifdef LUMICUE_HAVE_DESKTOP_SHORTCUTS
+#include "control/dbus/desktop_shortcuts.h"
+#include "control/global_hotkeys.h"
+#include "support/private_bus.h"
+#include "support/shortcut_wire.h"
+
+#include <QDBusObjectPath>
+#endif
 
 #include <QCheckBox>
 #include <QElapsedTimer>
@@ -245,5 +253,94 @@ TEST(KeyCaptureEditTest, TakesOneKeyWithItsModifiers) {
     field.clear();
     EXPECT_TRUE(field.keySequence().isEmpty());
 }
+
+#ifdef LUMICUE_HAVE_DESKTOP_SHORTCUTS
+// Where keys cannot be grabbed (Wayland), KDE's service holds them: here a fake of it on a
+// private bus, answering F8 as held and F9 as taken.
+class HandsFreeDesktopTest : public DeliveryFixture {
+protected:
+    void SetUp() override {
+        DeliveryFixture::SetUp();
+        if (!bus.running())
+            GTEST_SKIP() << "dbus-daemon could not be started";
+        registerShortcutWire();
+        ui().CheckBoxPre->setChecked(false);
+        platform.hotkeyAnswers[Qt::Key_F8] = HotkeyGrab::NotPossible;
+        platform.hotkeyAnswers[Qt::Key_F9] = HotkeyGrab::NotPossible;
+        ini.writeString("Hotkeys", "OneTouch", "F8");
+        ini.writeString("Hotkeys", "Copy", "F9");
+        ini.writeString("Hotkeys", "NextSong", "Ctrl+Alt+PgDown"); // grabbed by the platform
+        chooseTarget();
+        setRows({{"L1", ""}, {"L2", ""}, {"L3", ""}});
+        main().SelectRow(0);
+        platform.clearCalls();
+    }
+
+    void startFakeKde() {
+        kde = std::make_unique<FakeService>(bus.connect(), QStringList{"org.kde.kglobalaccel"});
+        kde->setAnswer([](const QDBusMessage& m) {
+            if (m.member() == "setShortcutKeys") {
+                const bool f8 = m.arguments().value(0).toStringList().value(1) == "one-touch";
+                return m.createReply(keyList(f8 ? QList<int>{Qt::Key_F8} : QList<int>{}));
+            }
+            return m.createReply();
+        });
+    }
+
+    QString status(const char* command) { return main().handsFree()->keyStatus(command)->text(); }
+
+    PrivateBus bus;
+    std::unique_ptr<FakeService> kde;
+    IniFile ini;
+};
+
+TEST_F(HandsFreeDesktopTest, KeysTheDesktopHoldsAreSaidAndTheirPressesGoThroughTheGuard) {
+    startFakeKde();
+    HandsFree& hands = *main().handsFree();
+    hands.useDesktopShortcuts(makeKdeShortcuts(bus.connect()));
+    hands.load(ini);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return status("one-touch").contains(QStringLiteral("受け持っています")); }, 5000))
+        << status("one-touch").toStdString();
+    EXPECT_TRUE(status("one-touch").contains(QStringLiteral("KDE")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return status("copy").contains(QStringLiteral("受け付けませんでした")); }, 5000))
+        << status("copy").toStdString();
+    EXPECT_TRUE(status("next-song").isEmpty()) << status("next-song").toStdString();
+    // Only the keys the platform could not grab went to the desktop.
+    EXPECT_EQ(kde->calls("setShortcutKeys").size(), 2u);
+
+    // Pressed twice at once (a bounce): one line, the second press counted.
+    for (int i = 0; i < 2; ++i)
+        kde->emitSignal("/component/lumicue", "org.kde.kglobalaccel.Component",
+                        "globalShortcutPressed", {"lumicue", "one-touch", qlonglong(1)});
+    ASSERT_TRUE(spinUntil([&] {
+        sends.settle();
+        return main().commands().pressesIgnored() == 1;
+    }));
+    sends.settle();
+    EXPECT_EQ(clipboardTexts(), std::vector<QString>{"L1"});
+
+    // The key cleared in its field is let go at the desktop too.
+    hands.keyEdit("copy")->clear();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !kde->calls("unregister").empty(); }, 5000));
+    EXPECT_EQ(kde->calls("unregister")[0].arguments().value(1).toString(), "copy");
+    EXPECT_TRUE(status("copy").isEmpty());
+}
+
+TEST_F(HandsFreeDesktopTest, WithoutAServiceTheFieldsSayWhatToBindInTheDesktop) {
+    const QString byHand =
+        hotkeyStatusText(HotkeyGrab::NotPossible, "one-touch", QKeySequence(Qt::Key_F8));
+    // None on the bus, and one that turns out not to be there (nothing answers on the bus).
+    for (const bool serviceObject : {false, true}) {
+        HandsFree& hands = *main().handsFree();
+        hands.useDesktopShortcuts(serviceObject ? makeKdeShortcuts(bus.connect()) : nullptr);
+        hands.load(ini);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return status("one-touch") == byHand; }, 5000))
+            << serviceObject << " " << status("one-touch").toStdString();
+        EXPECT_TRUE(status("one-touch").contains(QStringLiteral("--action=one-touch")));
+    }
+}
+#endif
 
 } // namespace

@@ -114,6 +114,8 @@ public:
                     "1280",
                     "--height",
                     "800"};
+            if (globalShortcuts_)
+                std::erase(argv, std::string("--no-global-shortcuts"));
             env.insert(env.end(),
                        {"XDG_DATA_DIRS=" + dir_ + "/share:/usr/local/share:/usr/share",
                         "XDG_CONFIG_HOME=" + dir_ + "/config", "XDG_CACHE_HOME=" + dir_ + "/cache",
@@ -153,6 +155,9 @@ public:
                                             : " does not answer");
         return std::nullopt;
     }
+
+    // KWin with its global shortcut service (on the session bus it is given): asked before start().
+    void keepGlobalShortcuts() { globalShortcuts_ = true; }
 
     // The folder of the session, where a test may put files for the compositor.
     const std::string& directory() const { return dir_; }
@@ -223,6 +228,7 @@ private:
     std::string dir_;
     std::string socket_;
     pid_t compositor_ = 0;
+    bool globalShortcuts_ = false;
 };
 
 } // namespace lumicue::e2e
