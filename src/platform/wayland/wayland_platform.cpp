@@ -34,6 +34,7 @@
 #include <future>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <poll.h>
 #include <set>
 #include <sys/eventfd.h>
@@ -51,6 +52,8 @@ constexpr auto ignore = [](auto...) {};
 
 // sway's answer, like any bus call of the focus check, is waited for no longer than this.
 constexpr int kSwayWaitMs = 200;
+// A window whose program was not found is searched again after this long.
+constexpr std::int64_t kOwnerRetryMs = 1000;
 
 // Plasma window state bits.
 constexpr std::uint32_t plasmaActive = ORG_KDE_PLASMA_WINDOW_MANAGEMENT_STATE_ACTIVE;
@@ -384,19 +387,29 @@ protected:
             bool exists = false;
             std::uint64_t pid = 0;
             std::string title, appId;
+            std::optional<std::int64_t> missedAt;
         };
         const Known known = onThread([this, window] {
             const Window* w = find(window);
-            return w ? Known{true, w->pid ? w->pid : w->foundPid, w->title, w->appId} : Known{};
+            return w ? Known{true, w->pid ? w->pid : w->foundPid, w->title, w->appId,
+                             w->ownerMissedAt}
+                     : Known{};
         });
         if (!known.exists || known.pid != 0)
             return known.pid;
+        // Each search may wait on a program that does not answer: not again for every check
+        // of one send.
+        const std::int64_t now = monotonicMs();
+        if (known.missedAt && now - *known.missedAt < kOwnerRetryMs)
+            return 0;
         const std::uint64_t owner = ownerOf(known.title, known.appId);
-        if (owner != 0)
-            onThread([this, window, owner] {
-                if (Window* w = find(window))
-                    w->foundPid = owner;
-            });
+        onThread([this, window, owner, now] {
+            if (Window* w = find(window)) {
+                w->foundPid = owner;
+                w->ownerMissedAt =
+                    owner == 0 ? std::optional<std::int64_t>(now) : std::optional<std::int64_t>();
+            }
+        });
         return owner;
     }
 
@@ -430,8 +443,9 @@ private:
         bool activated = false, minimized = false;
         bool ready = false; // its first complete state has arrived
         std::uint64_t pid = 0;
-        std::uint64_t foundPid = 0;      // the process found for it where pid is not told
-        std::uint64_t lastActivated = 0; // when it last came to the front; 0: never seen
+        std::uint64_t foundPid = 0;                // the process found for it where pid is not told
+        std::optional<std::int64_t> ownerMissedAt; // when the last search found none
+        std::uint64_t lastActivated = 0;           // when it last came to the front; 0: never seen
         WindowDescription place;
 
         void setActivated(bool now) {
