@@ -11,6 +11,7 @@
 #include "setlist/setlist_model.h"
 #include "show/show_commands.h"
 #include "support/drag_drop.h"
+#include "support/file_bytes.h"
 
 #include <QFile>
 #include <QLabel>
@@ -26,10 +27,7 @@ using namespace lumicue::testing;
 
 namespace {
 
-bool putFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using lumicue::testing::writeBytes;
 
 class SetlistTest : public ShowFixture {
 protected:
@@ -39,13 +37,14 @@ protected:
         ui().CheckBoxEnter->setChecked(true);
         ASSERT_TRUE(dir.isValid());
         // Three songs and, between the first two, one whose lyrics are missing.
-        ASSERT_TRUE(putFile(dir.filePath("one.lrc"),
-                            "[ti:一曲目]\n[00:01.00]一の一\n[00:02.00]一の二\n[00:03.00]一の三\n"));
-        ASSERT_TRUE(putFile(dir.filePath("two.txt"), "[00:01.00]二の一\n[00:02.00]二の二\n"));
-        ASSERT_TRUE(putFile(dir.filePath("three.lrc"), "[00:01.00]三の一\n[00:02.00]三の二\n"));
+        ASSERT_TRUE(
+            writeBytes(dir.filePath("one.lrc"),
+                       "[ti:一曲目]\n[00:01.00]一の一\n[00:02.00]一の二\n[00:03.00]一の三\n"));
+        ASSERT_TRUE(writeBytes(dir.filePath("two.txt"), "[00:01.00]二の一\n[00:02.00]二の二\n"));
+        ASSERT_TRUE(writeBytes(dir.filePath("three.lrc"), "[00:01.00]三の一\n[00:02.00]三の二\n"));
         playlist = dir.filePath("show.m3u8");
-        ASSERT_TRUE(putFile(playlist, "#EXTM3U\none.lrc\n#EXTINF:10,来ない歌\ngone.mp3\n"
-                                      "#EXTINF:20,二曲目\ntwo.txt\nthree.mp3\n"));
+        ASSERT_TRUE(writeBytes(playlist, "#EXTM3U\none.lrc\n#EXTINF:10,来ない歌\ngone.mp3\n"
+                                         "#EXTINF:20,二曲目\ntwo.txt\nthree.mp3\n"));
     }
 
     void openPlaylist() {
@@ -272,7 +271,7 @@ TEST_F(SetlistTest, SaveWritesTheSongsOpenedInThisRunInOrder) {
     main().SetlistSaveClick();
     EXPECT_EQ(dialogs.informations.size(), 1); // nothing opened yet
     const QString single = dir.filePath("single.txt");
-    ASSERT_TRUE(putFile(single, "[00:01.00]単独\n"));
+    ASSERT_TRUE(writeBytes(single, "[00:01.00]単独\n"));
     dialogs.nextOpenFile = OpenFileChoice{single, 1};
     ui().Btn_Read->click();
     openPlaylist();

@@ -1,4 +1,5 @@
 // lumicue-script with LRC files: shown, checked on their own lines, converted both ways.
+#include "support/file_bytes.h"
 #include "support/script_tool_run.h"
 #include "support/test_data.h"
 
@@ -16,10 +17,7 @@ QString lrcPath(const char* name) {
     return testDataPath(QStringLiteral("lrc/") + name);
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using lumicue::testing::writeBytes;
 
 QByteArray readFile(const QString& path) {
     QFile f(path);
@@ -55,7 +53,7 @@ TEST(LrcToolTest, CheckReportsOnTheLinesOfTheFile) {
     };
     for (const Case& c : cases) {
         const QString path = dir.filePath(QString::fromUtf8(c.name));
-        ASSERT_TRUE(writeFile(path, lrc));
+        ASSERT_TRUE(writeBytes(path, lrc));
         const ToolResult r = runScriptTool(
             {QStringLiteral("check"), QStringLiteral("--limit"), QString::fromUtf8(c.limit), path});
         EXPECT_EQ(r.exitCode, 1) << c.name << r.err.toStdString();
@@ -86,7 +84,7 @@ TEST(LrcToolTest, ConvertReadsAndWritesLrcByName) {
 
     // Script in, LRC out: the rows LRC cannot hold are counted on stderr.
     const QString in = dir.filePath(QStringLiteral("in.txt"));
-    ASSERT_TRUE(writeFile(in, "前説\n[00:05.00]歌\n(00:06.00)表示\n[99:99.99]@\n"));
+    ASSERT_TRUE(writeBytes(in, "前説\n[00:05.00]歌\n(00:06.00)表示\n[99:99.99]@\n"));
     const QString lrc = dir.filePath(QStringLiteral("OUT.LRC"));
     r = runScriptTool({QStringLiteral("convert"), in, lrc});
     EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -94,7 +92,7 @@ TEST(LrcToolTest, ConvertReadsAndWritesLrcByName) {
     EXPECT_TRUE(r.errText().contains(QStringLiteral("3 rows left out"))) << r.err.toStdString();
 
     // Nothing LRC can hold: refused, the old file kept.
-    ASSERT_TRUE(writeFile(in, "前説\n"));
+    ASSERT_TRUE(writeBytes(in, "前説\n"));
     r = runScriptTool({QStringLiteral("convert"), in, lrc});
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_EQ(readFile(lrc), QByteArray("[00:05.00]\xE6\xAD\x8C\r\n"));

@@ -1,5 +1,6 @@
 #include "cues/native_file_name.h"
 #include "cues/script_file.h"
+#include "support/file_bytes.h"
 #include "support/test_data.h"
 
 #include <QFile>
@@ -46,10 +47,7 @@ bool startsWithAMark(const QString& path) {
            head.startsWith("\xFE\xFF");
 }
 
-bool writeFile(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using lumicue::testing::writeBytes;
 
 } // namespace
 
@@ -175,7 +173,7 @@ TEST(ScriptFileTest, BinaryFileDecodesWithoutCrashing) {
         b = static_cast<char>(rng.bounded(256));
     bytes.append('\xFF'); // odd length for UTF-16
     const QString path = dir.filePath("blob.bin");
-    ASSERT_TRUE(writeFile(path, bytes));
+    ASSERT_TRUE(writeBytes(path, bytes));
 
     // Code page 932 gives every byte a meaning: one character per byte or per two-byte pair.
     const auto cp932 = readScriptFile(path, TextEncoding::ShiftJis);
@@ -358,14 +356,14 @@ TEST(ScriptFileTest, OverlongLinesAreSplitWithANotice) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("long.txt");
-    ASSERT_TRUE(writeFile(path, ("[00:01]" + full + "\r\nb\r\n").toUtf8()));
+    ASSERT_TRUE(writeBytes(path, ("[00:01]" + full + "\r\nb\r\n").toUtf8()));
     QString notice = "stale";
     const auto text = readScriptText(path, TextEncoding::Utf8, &notice);
     ASSERT_TRUE(std::holds_alternative<QString>(text));
     EXPECT_EQ(std::get<QString>(text),
               "[00:01]" + full.first(max - 7) + "\n" + full.first(7) + "\nb\n");
     EXPECT_TRUE(notice.contains("1 行目")) << notice.toStdString();
-    ASSERT_TRUE(writeFile(path, "a\r\nb\r\n"));
+    ASSERT_TRUE(writeBytes(path, "a\r\nb\r\n"));
     EXPECT_EQ(std::get<QString>(readScriptText(path, TextEncoding::Utf8, &notice)), "a\nb\n");
     EXPECT_TRUE(notice.isEmpty()); // cleared when nothing was split
 }

@@ -1,6 +1,7 @@
 // lumicue-script's command line: help, version, option forms, usage errors and failed output.
 
 #include "lumicue_version.h"
+#include "support/file_bytes.h"
 #include "support/script_tool_run.h"
 #include "support/test_data.h"
 
@@ -250,10 +251,7 @@ QByteArray fileBytes(const QString& path) {
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-bool putBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using lumicue::testing::writeBytes;
 
 QByteArray utf16le(const QString& text) {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
@@ -267,8 +265,8 @@ TEST(ScriptToolTest, UnmarkedOrDamagedUtf16IsAnErrorUnlessChosen) {
     const QString unmarked = dir.filePath("unmarked.txt");
     const QString oddLength = dir.filePath("odd.txt");
     const QByteArray unmarkedBytes = utf16le("[00:10]歌\r\n[00:12]詞\r\n");
-    ASSERT_TRUE(putBytes(unmarked, unmarkedBytes));
-    ASSERT_TRUE(putBytes(oddLength, "\xFF\xFE" + utf16le("[00:10]a\r\n") + "b"));
+    ASSERT_TRUE(writeBytes(unmarked, unmarkedBytes));
+    ASSERT_TRUE(writeBytes(oddLength, "\xFF\xFE" + utf16le("[00:10]a\r\n") + "b"));
     struct Case {
         QStringList args;
         int exitCode;
@@ -343,7 +341,7 @@ TEST(ScriptToolTest, OverlongLinesAreSplitWithANoticeOnStderr) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("long.txt");
-    ASSERT_TRUE(putBytes(path, "[00:01]" + QByteArray(2500, 'x') + "\n"));
+    ASSERT_TRUE(writeBytes(path, "[00:01]" + QByteArray(2500, 'x') + "\n"));
     const ToolResult shown = runScriptTool({"show", "--limit", "2000", path});
     EXPECT_EQ(shown.exitCode, 0);
     EXPECT_EQ(shown.out, "00:01.00\t993\t①\t" + QByteArray(993, 'x') + "\t993\t\n" + "\t1000\t\t" +

@@ -2,6 +2,7 @@
 // lyrics beside audio files, songs that cannot be opened, and writing one back.
 #include "setlist/m3u_playlist.h"
 #include "setlist/setlist_file.h"
+#include "support/file_bytes.h"
 #include "support/test_data.h"
 
 #include <QDir>
@@ -38,10 +39,7 @@ Setlist readOrFail(const QString& path, int chosenIndex) {
     return std::get<Setlist>(std::move(result));
 }
 
-bool writeBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
+using lumicue::testing::writeBytes;
 
 } // namespace
 

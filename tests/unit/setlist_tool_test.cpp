@@ -1,5 +1,6 @@
 // lumicue-script check of a setlist: every song checked as its own file, each finding named by
 // the song's file, songs that cannot be opened named by the setlist's line.
+#include "support/file_bytes.h"
 #include "support/script_tool_run.h"
 
 #include <QDir>
@@ -9,10 +10,7 @@
 
 namespace {
 
-bool putBytes(const QString& path, const QByteArray& bytes) {
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
-}
+using lumicue::testing::writeBytes;
 
 struct Show {
     QTemporaryDir dir;
@@ -28,11 +26,11 @@ bool makeShow(Show& show) {
     show.clean = show.dir.filePath(QStringLiteral("曲/きれい.txt"));
     show.lrc = show.dir.filePath(QStringLiteral("曲/夜空.lrc"));
     show.playlist = show.dir.filePath(QStringLiteral("show.m3u8"));
-    return putBytes(show.backwards, "[00:05.00]あと\n[00:02.00]まえ\n") &&
-           putBytes(show.clean, "[00:01.00]一\n[00:02.00]二\n") &&
-           putBytes(show.lrc, "[ti:夜空]\n[00:01.00]光る\n時間のない行\n") &&
-           putBytes(show.playlist, "#EXTM3U\n#EXTINF:1,逆さ\n曲/逆さ.txt\n曲\\きれい.txt\n"
-                                   "# 音源の横の LRC\n曲/夜空.mp3\n来ない.flac\n");
+    return writeBytes(show.backwards, "[00:05.00]あと\n[00:02.00]まえ\n") &&
+           writeBytes(show.clean, "[00:01.00]一\n[00:02.00]二\n") &&
+           writeBytes(show.lrc, "[ti:夜空]\n[00:01.00]光る\n時間のない行\n") &&
+           writeBytes(show.playlist, "#EXTM3U\n#EXTINF:1,逆さ\n曲/逆さ.txt\n曲\\きれい.txt\n"
+                                     "# 音源の横の LRC\n曲/夜空.mp3\n来ない.flac\n");
 }
 
 } // namespace
@@ -66,10 +64,10 @@ TEST(SetlistToolTest, SetlistExitCodes) {
     const QString cleanList = show.dir.filePath(QStringLiteral("clean.m3u"));
     const QString missingOnly = show.dir.filePath(QStringLiteral("missing.m3u8"));
     const QString shiftJis = show.dir.filePath(QStringLiteral("sjis.m3u"));
-    ASSERT_TRUE(putBytes(cleanList, "曲/きれい.txt\n"));
-    ASSERT_TRUE(putBytes(missingOnly, "https://example.com/a.mp3\n"));
+    ASSERT_TRUE(writeBytes(cleanList, "曲/きれい.txt\n"));
+    ASSERT_TRUE(writeBytes(missingOnly, "https://example.com/a.mp3\n"));
     // "曲/きれい.txt" in Shift_JIS.
-    ASSERT_TRUE(putBytes(shiftJis, "\x8B\xC8/\x82\xAB\x82\xEA\x82\xA2.txt\n"));
+    ASSERT_TRUE(writeBytes(shiftJis, "\x8B\xC8/\x82\xAB\x82\xEA\x82\xA2.txt\n"));
     struct Case {
         QStringList args;
         int exitCode;
