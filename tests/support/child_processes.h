@@ -6,6 +6,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <fcntl.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
@@ -66,6 +67,18 @@ public:
     }
 
 protected:
+    // fork(); the child's output goes nowhere unless LUMICUE_E2E_VERBOSE is set.
+    static pid_t forkChild() {
+        const bool quiet = std::getenv("LUMICUE_E2E_VERBOSE") == nullptr;
+        const pid_t pid = fork();
+        if (pid == 0 && quiet) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+        }
+        return pid;
+    }
+
     // A program started here, to be ended with the session.
     void adopt(pid_t pid) { children_.push_back(pid); }
     void stopAll() {

@@ -202,15 +202,9 @@ private:
         }
         const std::string program = argv[0][0] == '/' ? argv[0] : which(argv[0]);
         const std::string socketName = std::filesystem::path(socket_).filename().string();
-        const bool quiet = std::getenv("LUMICUE_E2E_VERBOSE") == nullptr;
-        const pid_t pid = fork();
+        const pid_t pid = forkChild();
         if (pid != 0)
             return pid;
-        if (quiet) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-        }
         if (env) {
             execve(program.c_str(), args.data(), vars.data());
         } else {

@@ -364,15 +364,9 @@ private:
         for (const std::string& a : argv)
             args.push_back(const_cast<char*>(a.c_str()));
         args.push_back(nullptr);
-        const bool quiet = std::getenv("LUMICUE_E2E_VERBOSE") == nullptr;
-        const pid_t pid = fork();
+        const pid_t pid = forkChild();
         if (pid != 0)
             return pid;
-        if (quiet) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-        }
         if (keepFd >= 0)
             fcntl(keepFd, F_SETFD, 0);
         setenv("QT_QPA_PLATFORM", "xcb", 1);
