@@ -382,17 +382,19 @@ bool OverlayServer::isRunning() const {
 
 void OverlayServer::setPagesServed(bool served) {
     pagesServed_ = served;
-    if (!served) {
-        const QList<QWebSocket*> open = pages;
-        pages.clear();
-        for (QWebSocket* page : open) {
-            page->disconnect(this);
-            page->abort();
-            page->deleteLater();
-        }
-        if (!open.isEmpty())
-            emit pagesChanged();
+    if (!served && closePages())
+        emit pagesChanged();
+}
+
+bool OverlayServer::closePages() {
+    const QList<QWebSocket*> open = pages;
+    pages.clear();
+    for (QWebSocket* page : open) {
+        page->disconnect(this);
+        page->abort();
+        page->deleteLater();
     }
+    return !open.isEmpty();
 }
 
 void OverlayServer::setRemote(Remote remote) {
@@ -441,16 +443,10 @@ bool OverlayServer::start(std::uint16_t port, QString* error) {
 }
 
 void OverlayServer::stop() {
-    const QList<QWebSocket*> open = pages;
-    pages.clear();
-    for (QWebSocket* page : open) {
-        page->disconnect(this);
-        page->abort();
-        page->deleteLater();
-    }
+    const bool hadPages = closePages();
     http.reset();
     port_ = 0;
-    if (!open.isEmpty())
+    if (hadPages)
         emit pagesChanged();
 }
 

@@ -67,6 +67,8 @@ private:
     void adoptPages();
     void sendState();
     void dropPage(QWebSocket* page);
+    // Ends every page's connection; true when there was one.
+    bool closePages();
 
     const ShowState& show;
     QString stylesheetPath;
