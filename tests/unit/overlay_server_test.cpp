@@ -485,6 +485,25 @@ TEST(OverlayServerPush, RestartedServerSendsTheStateAgain) {
     EXPECT_EQ(again.messages[0].value("current").toString(), "d");
 }
 
+TEST(OverlayServerPush, PagesNoLongerServedAreClosedOnce) {
+    ShowState show;
+    OverlayServer server(show, QString());
+    ASSERT_TRUE(server.start(0));
+    Page page(server.port());
+    ASSERT_TRUE(page.waitForMessages(1));
+    ASSERT_EQ(server.pageCount(), 1);
+    int changes = 0;
+    QObject::connect(&server, &OverlayServer::pagesChanged, [&] { ++changes; });
+    server.setPagesServed(false);
+    EXPECT_EQ(server.pageCount(), 0);
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return page.socket.state() == QAbstractSocket::UnconnectedState; }, kWaitMs));
+    server.setPagesServed(false);
+    server.stop();
+    EXPECT_EQ(changes, 1) << "nothing was left to close";
+}
+
 TEST(OverlayServerPush, ForeignOriginOrHostGetsNoChannel) {
     ShowState show;
     show.setLines(0, "", "secret", "", true);
