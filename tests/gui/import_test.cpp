@@ -3,6 +3,7 @@
 #include "cues/script_file.h"
 #include "cues/script_format.h"
 #include "support/drag_drop.h"
+#include "support/file_bytes.h"
 #include "support/gui_fixture.h"
 #include "support/test_data.h"
 
@@ -285,11 +286,7 @@ TEST_F(ImportTest, FailedReadShowsErrorAndKeepsEverything) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString big = dir.filePath("big.txt");
-    {
-        QFile f(big);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(100LL * 1024 * 1024));
-    }
+    ASSERT_TRUE(lumicue::testing::sparseFile(big, 100LL * 1024 * 1024));
     struct Case {
         QString path;
         int encodingIndex;

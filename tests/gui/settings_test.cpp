@@ -1,3 +1,4 @@
+#include "support/file_bytes.h"
 #include "support/gui_fixture.h"
 #include "support/test_data.h"
 
@@ -20,6 +21,8 @@ using namespace lumicue;
 using namespace lumicue::testing;
 
 namespace {
+
+using lumicue::testing::writeBytes;
 
 // The file without the show's set-up, which its own section at the end holds (tested below):
 // the keys before it stay exactly as they were.
@@ -109,10 +112,7 @@ TEST_F(SettingsTest, PlaceOffTheScreensOrTooLargeIsFittedToTheScreen) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        QFile file(dir.filePath("lumicue_tester.INI"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write("[Form]\n" + c.form);
-        file.close();
+        ASSERT_TRUE(writeBytes(dir.filePath("lumicue_tester.INI"), "[Form]\n" + c.form));
         start();
         EXPECT_EQ(QRect(main().pos(), main().size()), c.want);
         DestroyForms();
@@ -174,10 +174,7 @@ TEST_F(SettingsTest, SendLeadIsReadAndWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        QFile file(dir.filePath("lumicue_tester.INI"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.file);
-        file.close();
+        ASSERT_TRUE(writeBytes(dir.filePath("lumicue_tester.INI"), c.file));
         start();
         EXPECT_EQ(ui().SpinLead->value(), c.read);
         ui().SpinLead->setValue(650);
@@ -204,10 +201,7 @@ TEST_F(SettingsTest, AutomaticSendLeadIsReadAndWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
-        QFile file(dir.filePath("lumicue_tester.INI"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(c.file);
-        file.close();
+        ASSERT_TRUE(writeBytes(dir.filePath("lumicue_tester.INI"), c.file));
         start();
         EXPECT_EQ(ui().CheckBoxLeadAuto->isChecked(), c.read);
         EXPECT_EQ(ui().SpinLead->isEnabled(), !c.read);

@@ -13,4 +13,10 @@ namespace lumicue::testing {
     return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
 }
 
+// A file of this size without writing its bytes: a sparse file.
+[[nodiscard]] inline bool sparseFile(const QString& path, qint64 size) {
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.resize(size);
+}
+
 } // namespace lumicue::testing

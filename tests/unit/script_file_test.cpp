@@ -131,12 +131,7 @@ TEST(ScriptFileTest, BadInputGivesAClearError) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString big = dir.filePath("big.txt");
-    {
-        // 100 MB without writing 100 MB: a sparse file.
-        QFile f(big);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(f.resize(100LL * 1024 * 1024));
-    }
+    ASSERT_TRUE(lumicue::testing::sparseFile(big, 100LL * 1024 * 1024));
     struct Case {
         QString path;
         TextEncoding encoding;
