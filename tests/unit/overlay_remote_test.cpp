@@ -3,6 +3,7 @@
 #include "overlay/overlay_server.h"
 #include "show/show_state.h"
 #include "support/http_exchange.h"
+#include "support/running_overlay_server.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,14 +18,10 @@ namespace {
 
 const QByteArray kToken("Zm9vYmFyLXJlbW90ZS10b2tlbi0xMjM0NTY3ODkw");
 
-class OverlayRemoteTest : public ::testing::Test {
+class OverlayRemoteTest : public lumicue::testing::RunningOverlayServer {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        QString error;
-        ASSERT_TRUE(server.start(0, &error)) << error.toStdString();
-        port = server.port();
-        host = "127.0.0.1:" + QByteArray::number(port);
+        RunningOverlayServer::SetUp();
         switchOn();
     }
 
@@ -49,11 +46,6 @@ protected:
                "Content-Length: 0\r\nConnection: close\r\n\r\n";
     }
 
-    QTemporaryDir dir;
-    ShowState show;
-    OverlayServer server{show, dir.filePath("lumicue.css")};
-    std::uint16_t port = 0;
-    QByteArray host;
     QStringList pressed;
 };
 

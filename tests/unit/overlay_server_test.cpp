@@ -3,6 +3,7 @@
 #include "overlay/overlay_server.h"
 #include "show/show_state.h"
 #include "support/http_exchange.h"
+#include "support/running_overlay_server.h"
 
 #include <QDir>
 #include <QFile>
@@ -42,23 +43,7 @@ QByteArray get(const QByteArray& path, const QByteArray& host) {
     return "GET " + path + " HTTP/1.1\r\nHost: " + host + "\r\nConnection: close\r\n\r\n";
 }
 
-class OverlayServerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        QString error;
-        ASSERT_TRUE(server.start(0, &error)) << error.toStdString();
-        port = server.port();
-        host = "127.0.0.1:" + QByteArray::number(port);
-    }
-
-    // The settings folder: lumicue.css beside lumicue.INI.
-    QTemporaryDir dir;
-    ShowState show;
-    OverlayServer server{show, dir.filePath("lumicue.css")};
-    std::uint16_t port = 0;
-    QByteArray host;
-};
+using OverlayServerTest = lumicue::testing::RunningOverlayServer;
 
 TEST_F(OverlayServerTest, ServesThePageItsScriptAndStyle) {
     const Reply page = exchange(port, get("/", host));
