@@ -7,7 +7,9 @@
 #include "delivery_fixture.h"
 #include "overlay/overlay_server.h"
 #include "settings/ini_file.h"
+#include "support/file_bytes.h"
 #include "support/http_exchange.h"
+#include "support/spin_until.h"
 #ifdef LUMICUE_HAVE_DESKTOP_SHORTCUTS
 #include "control/dbus/desktop_shortcuts.h"
 #include "control/global_hotkeys.h"
@@ -34,14 +36,6 @@ using platform::HotkeyGrab;
 namespace {
 
 const HotkeyChord kF8{Qt::Key_F8};
-
-template <typename Done> bool spinUntil(Done done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 class HandsFreeKeysTest : public DeliveryFixture {
 protected:
@@ -135,10 +129,8 @@ protected:
         SideFilesFixture::SetUp();
         port = freePort();
         ASSERT_GT(port, 0);
-        QFile ini(dir.filePath("lumicue.INI"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Overlay]\r\nEnabled=0\r\nPort=" + QByteArray::number(port) + "\r\n");
-        ini.close();
+        ASSERT_TRUE(writeBytes(dir.filePath("lumicue.INI"), "[Overlay]\r\nEnabled=0\r\nPort=" +
+                                                                QByteArray::number(port) + "\r\n"));
         CreateForms(platform, dialogs);
         main().sender().setManualStepping(true);
     }
@@ -205,12 +197,10 @@ TEST_F(HandsFreeRemoteTest, SwitchTokenAndServer) {
 }
 
 TEST_F(HandsFreeRemoteTest, EnabledInTheSettingsFileStartsTheServer) {
-    {
-        QFile ini(ownSettings());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Overlay]\r\nPort=" + QByteArray::number(port) +
-                  "\r\n[Remote]\r\nEnabled=1\r\nToken=abcdefghijklmnopqrstuvwxyz012345\r\n");
-    }
+    ASSERT_TRUE(
+        writeBytes(ownSettings(),
+                   "[Overlay]\r\nPort=" + QByteArray::number(port) +
+                       "\r\n[Remote]\r\nEnabled=1\r\nToken=abcdefghijklmnopqrstuvwxyz012345\r\n"));
     DestroyForms();
     CreateForms(platform, dialogs);
     ASSERT_NE(main().overlayServer(), nullptr) << dialogs.errors.join(' ').toStdString();

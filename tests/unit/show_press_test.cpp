@@ -2,6 +2,7 @@
 // that waits for the line before it instead of being refused.
 
 #include "show/show_commands.h"
+#include "support/spin_until.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -21,15 +22,7 @@ struct Hands : ShowHands {
     }
 };
 
-// Runs the event loop until done() or a generous deadline (a stall fails the test, the time
-// itself is never checked).
-template <typename Done> bool spinUntil(Done done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using lumicue::testing::spinUntil;
 
 TEST(ShowPress, RepeatGuardOnTheGivenClock) {
     struct Step {
