@@ -35,6 +35,8 @@ void PrintTo(const QString& text, std::ostream* os) {
 
 namespace {
 
+using lumicue::testing::writeBytes;
+
 QString scriptPath(const char* name) {
     return testDataPath(QStringLiteral("scripts/") + name);
 }
@@ -316,10 +318,7 @@ TEST_F(ImportTest, BinaryFileIsRefusedInEveryEncoding) {
     for (int i = 0; i < 20000; ++i)
         bytes.append(static_cast<char>((i * 7919) % 256));
     const QString path = dir.filePath("blob.bin");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-    f.close();
+    ASSERT_TRUE(writeBytes(path, bytes));
     ui().Memo1->setPlainText(QStringLiteral("[00:01]a\nb"));
     ui().Btn_CopyStart->click();
     ASSERT_EQ(main().cueList().size(), 2);
@@ -384,10 +383,7 @@ TEST_F(ImportTest, WindowAndCompanionMakeTheSameRowsOfTheSameFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + std::to_string(c.encodingIndex));
         const QString path = dir.filePath(c.file);
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(c.bytes);
-        f.close();
+        ASSERT_TRUE(writeBytes(path, c.bytes));
         main().cueList().clear();
         if (c.encodingIndex < 0) {
             main().ReceiveDropFiles({path});
@@ -412,10 +408,7 @@ TEST_F(ImportTest, OverlongLinesAreSplitOnReadingAndShownShortened) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("long.txt");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[00:01]a\n" + QByteArray(2500, 'x') + "\n[00:02]b\n");
-    f.close();
+    ASSERT_TRUE(writeBytes(path, "[00:01]a\n" + QByteArray(2500, 'x') + "\n[00:02]b\n"));
     dialogs.nextOpenFile = OpenFileChoice{path, 1};
     ui().Btn_Read->click();
     EXPECT_TRUE(dialogs.errors.isEmpty());

@@ -3,6 +3,7 @@
 #include "cues/form_save.h"
 #include "cues/script_file.h"
 #include "support/drag_drop.h"
+#include "support/file_bytes.h"
 #include "support/gui_fixture.h"
 #include "support/test_data.h"
 
@@ -24,6 +25,8 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 }
 
 namespace {
+
+using lumicue::testing::writeBytes;
 
 QByteArray readBytes(const QString& path) {
     QFile f(path);
@@ -184,10 +187,8 @@ TEST_F(LrcWindowTest, LrcPastedIntoTheMemoIsConvertedLikeAnLrcFile) {
 
 TEST_F(LrcWindowTest, LinesLeftOutOfAnLrcAreCountedInTheStatusLine) {
     const QString path = dir.filePath(QStringLiteral("gaps.lrc"));
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[ti:x]\n[00:01.00]one\nno time here\nnor here\n[61:00.00]past an hour\n");
-    f.close();
+    ASSERT_TRUE(writeBytes(
+        path, "[ti:x]\n[00:01.00]one\nno time here\nnor here\n[61:00.00]past an hour\n"));
     dialogs.nextOpenFile = OpenFileChoice{path, 1};
     ui().Btn_Read->click();
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();

@@ -6,6 +6,7 @@
 #include "overlay/overlay_server.h"
 #include "settings/ini_file.h"
 #include "support/cue_rows.h"
+#include "support/file_bytes.h"
 #include "support/gui_fixture.h"
 #include "support/headless_chromium.h"
 
@@ -21,6 +22,8 @@ using namespace lumicue;
 using lumicue::testing::HeadlessChromium;
 
 namespace {
+
+using lumicue::testing::writeBytes;
 
 constexpr platform::WindowHandle kTarget = 42;
 
@@ -51,10 +54,8 @@ protected:
     void startWithOverlay() {
         port = freePort();
         ASSERT_GT(port, 0);
-        QFile ini(dir.filePath("lumicue.INI"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Overlay]\r\nEnabled=1\r\nPort=" + QByteArray::number(port) + "\r\n");
-        ini.close();
+        ASSERT_TRUE(writeBytes(dir.filePath("lumicue.INI"), "[Overlay]\r\nEnabled=1\r\nPort=" +
+                                                                QByteArray::number(port) + "\r\n"));
         QFile css(dir.filePath("lumicue.css"));
         ASSERT_TRUE(css.open(QIODevice::WriteOnly));
         css.write("#next { color: rgb(10, 20, 30); }\n");
@@ -195,12 +196,9 @@ TEST_F(OverlayProgramTest, PageFollowsAFiveRowClockRun) {
 TEST_F(OverlayProgramTest, BusyPortIsAMessageAndTheBoxStaysOff) {
     QTcpServer holder;
     ASSERT_TRUE(holder.listen(QHostAddress::LocalHost, 0));
-    {
-        QFile ini(dir.filePath("lumicue.INI"));
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
-        ini.write("[Overlay]\r\nEnabled=0\r\nPort=" + QByteArray::number(holder.serverPort()) +
-                  "\r\n");
-    }
+    ASSERT_TRUE(writeBytes(
+        dir.filePath("lumicue.INI"),
+        "[Overlay]\r\nEnabled=0\r\nPort=" + QByteArray::number(holder.serverPort()) + "\r\n"));
     CreateForms(platform, dialogs);
     EXPECT_FALSE(ui().CheckBoxOverlay->isChecked());
     ui().CheckBoxOverlay->click();

@@ -365,11 +365,7 @@ TEST_F(SettingsTest, SideFilesThatAreNoPlainSmallFilesAreRefusedAndKept) {
 
 TEST_F(SettingsTest, TheShowSetUpIsRememberedInItsOwnSection) {
     const QString song = dir.filePath("曲.txt");
-    {
-        QFile f(song);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[00:01]a\n");
-    }
+    ASSERT_TRUE(writeBytes(song, "[00:01]a\n"));
     start();
     ui().CheckBoxTAB->setChecked(true);
     ui().CheckBoxEnter->setChecked(false);

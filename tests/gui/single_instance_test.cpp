@@ -4,6 +4,7 @@
 #include "app/startup.h"
 #include "app/work_keeper.h"
 #include "settings/session_key.h"
+#include "support/file_bytes.h"
 #include "support/full_disk.h"
 #include "support/gui_fixture.h"
 
@@ -90,11 +91,7 @@ TEST_F(SingleInstanceWindowTest, SecondStartHandsItsFileToTheFirstWhichOpensItAs
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString song = dir.filePath("song.txt");
-    {
-        QFile f(song);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[00:01.00]handed over\n");
-    }
+    ASSERT_TRUE(writeBytes(song, "[00:01.00]handed over\n"));
     const QString key = freshKey();
     SingleInstance first(key, dir.path());
     ASSERT_TRUE(first.claim());

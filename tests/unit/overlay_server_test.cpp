@@ -2,6 +2,7 @@
 // where it listens, and the push channel.
 #include "overlay/overlay_server.h"
 #include "show/show_state.h"
+#include "support/file_bytes.h"
 #include "support/http_exchange.h"
 #include "support/running_overlay_server.h"
 
@@ -24,6 +25,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using lumicue::testing::writeBytes;
 
 using lumicue::OverlayLimits;
 using lumicue::OverlayServer;
@@ -63,10 +66,7 @@ TEST_F(OverlayServerTest, ServesThePageItsScriptAndStyle) {
 }
 
 TEST_F(OverlayServerTest, NoFilePathFromTheRequest) {
-    QFile secret(dir.filePath("lumicue.INI"));
-    ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
-    secret.write("[Form]\nTop=1\n");
-    secret.close();
+    ASSERT_TRUE(writeBytes(dir.filePath("lumicue.INI"), "[Form]\nTop=1\n"));
     for (const QByteArray path :
          {"/lumicue.INI", "/../lumicue.INI", "/%2e%2e/lumicue.INI", "/etc/passwd", "//etc/passwd",
           "/overlay.js/../lumicue.INI", "/index.html", "/ws"}) {
@@ -128,11 +128,7 @@ TEST(OverlayServerStylesheet, OnlyARegularFileOfItsOwn) {
     QTemporaryDir dir;
     const QString path = dir.filePath("lumicue.css");
     const QString secret = dir.filePath("secret");
-    {
-        QFile f(secret);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("root:secret-hash:19000::::::\n");
-    }
+    ASSERT_TRUE(writeBytes(secret, "root:secret-hash:19000::::::\n"));
     ShowState show;
     OverlayServer server(show, path);
     ASSERT_TRUE(server.start(0));

@@ -1,6 +1,7 @@
 // The settings file, once written, is readable by its owner alone.
 #include "settings/ini_file.h"
 #include "settings/owner_only_file.h"
+#include "support/file_bytes.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -9,6 +10,8 @@
 using namespace lumicue;
 
 namespace {
+
+using lumicue::testing::writeBytes;
 
 #ifdef Q_OS_UNIX
 TEST(OwnerOnlyFile, NewAndWorldReadableFilesEndUpOwnerOnly) {
@@ -40,11 +43,7 @@ TEST(OwnerOnlyFile, ExistingContentIsKept) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("a.INI");
-    {
-        QFile f(path);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("[Form]\r\nTop=3\r\n");
-    }
+    ASSERT_TRUE(writeBytes(path, "[Form]\r\nTop=3\r\n"));
     EXPECT_FALSE(prepareOwnerOnlyFile(path));
     EXPECT_EQ(IniFile::load(path).readInteger("Form", "Top", 0), 3);
 }

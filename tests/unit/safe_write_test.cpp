@@ -5,6 +5,7 @@
 #include "cues/safe_write.h"
 #include "cues/script_save.h"
 #include "settings/ini_file.h"
+#include "support/file_bytes.h"
 #include "support/full_disk.h"
 
 #include <QDir>
@@ -24,6 +25,8 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 }
 
 namespace {
+
+using lumicue::testing::writeBytes;
 
 // A device shaped like QSaveFile that fails at one chosen step and records what was asked.
 struct FailingDevice {
@@ -168,11 +171,7 @@ TEST(EveryWriter, RefusedBytesFailTheWriteAndKeepTheOldFile) {
         for (const int lines : kLineCounts) {
             SCOPED_TRACE(std::string(w.name) + " " + std::to_string(lines));
             const QString path = dir.filePath(QString::fromLatin1(w.fileName));
-            {
-                QFile f(path);
-                ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-                f.write(old);
-            }
+            ASSERT_TRUE(writeBytes(path, old));
             const auto rows = timedRows(lines);
             struct rlimit small = saved;
             small.rlim_cur = 8;

@@ -1,5 +1,6 @@
 // lumicue-script show, run as the performer runs it.
 
+#include "support/file_bytes.h"
 #include "support/script_tool_run.h"
 #include "support/test_data.h"
 #include "support/wine.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+using lumicue::testing::writeBytes;
 
 ToolResult runShow(const QStringList& args) {
     return runScriptTool(QStringList{"show"} + args);
@@ -75,10 +78,7 @@ TEST(ScriptShowTest, EscapesBackslashAndTabInsideFields) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath("esc.txt");
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[00:01]a\\b\tc\r\n");
-    f.close();
+    ASSERT_TRUE(writeBytes(path, "[00:01]a\\b\tc\r\n"));
     const ToolResult r = runShow({path});
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out, line({"00:01.00", "5", "①", "a\\\\b\\tc", "5", ""}));

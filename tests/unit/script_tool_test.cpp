@@ -17,6 +17,8 @@
 
 namespace {
 
+using lumicue::testing::writeBytes;
+
 QString lyrics() {
     return testDataPath(QStringLiteral("scripts/lyrics_utf8.txt"));
 }
@@ -134,15 +136,9 @@ TEST(ScriptToolTest, MessagesFollowTheLocale) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString script = dir.filePath(QStringLiteral("script.txt"));
-    QFile file(script);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[00:02.00]a\n[00:01.00]b\n[00:0x.00]c\n");
-    file.close();
+    ASSERT_TRUE(writeBytes(script, "[00:02.00]a\n[00:01.00]b\n[00:0x.00]c\n"));
     const QString lrc = dir.filePath(QStringLiteral("song.lrc"));
-    QFile lrcFile(lrc);
-    ASSERT_TRUE(lrcFile.open(QIODevice::WriteOnly));
-    lrcFile.write("[00:01.00]a\nno time here\n");
-    lrcFile.close();
+    ASSERT_TRUE(writeBytes(lrc, "[00:01.00]a\nno time here\n"));
 
     struct Case {
         const char* locale;
@@ -220,10 +216,7 @@ TEST(ScriptToolTest, OutputThatCannotBeWrittenIsAFailure) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString warned = dir.filePath("warned.txt");
-    QFile f(warned);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("[00:02]b\n[00:01]a\n");
-    f.close();
+    ASSERT_TRUE(writeBytes(warned, "[00:02]b\n[00:01]a\n"));
     struct Case {
         QStringList args;
         int exitCode;
@@ -250,8 +243,6 @@ QByteArray fileBytes(const QString& path) {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
-
-using lumicue::testing::writeBytes;
 
 QByteArray utf16le(const QString& text) {
     return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
