@@ -1,8 +1,9 @@
-// The focus shows (focus_show.h) on headless sway: Lumicue's windows native on Wayland, the
-// comment page in `chromium --ozone-platform=wayland --force-renderer-accessibility`. sway's
-// foreign-toplevel list gives no process id: the backend finds the page's program in sway's
-// tree (its IPC socket), or else by the window's title on the accessibility bus.
-// Exits with 77 (skipped) when sway, a session bus or Chromium cannot start.
+// The focus shows (focus_show.h) on headless sway (or KWin's virtual session:
+// LUMICUE_E2E_COMPOSITOR=kwin): Lumicue's windows native on Wayland, the comment page in
+// `chromium --ozone-platform=wayland --force-renderer-accessibility`. sway's foreign-toplevel
+// list gives no process id: the backend finds the page's program in sway's tree (its IPC
+// socket), or else by the window's title on the accessibility bus; KWin's window list gives it.
+// Exits with 77 (skipped) when the compositor, a session bus or Chromium cannot start.
 
 #include "delivery/form_list.h"
 #include "focus_show.h"
@@ -176,17 +177,21 @@ std::string waitForSwaySocket(const std::string& dir) {
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
+    const char* named = std::getenv("LUMICUE_E2E_COMPOSITOR");
+    const std::string compositor = named && *named ? named : "sway";
     static WaylandSession session;
-    if (auto why = session.start("sway")) {
-        std::printf("SKIPPED: %s\n", why->c_str());
+    if (auto why = session.start(compositor, LUMICUE_DESKTOP_ENTRY)) {
+        std::printf("SKIPPED: %s: %s\n", compositor.c_str(), why->c_str());
         return 77;
     }
-    swaySocket = waitForSwaySocket(session.directory());
-    if (swaySocket.empty()) {
-        std::printf("SKIPPED: sway made no IPC socket\n");
-        return 77;
+    if (compositor == "sway") {
+        swaySocket = waitForSwaySocket(session.directory());
+        if (swaySocket.empty()) {
+            std::printf("SKIPPED: sway made no IPC socket\n");
+            return 77;
+        }
+        setenv("SWAYSOCK", swaySocket.c_str(), 1);
     }
-    setenv("SWAYSOCK", swaySocket.c_str(), 1);
     // The accessibility bus is started from the session bus. Its socket is named by the X
     // display, which there is none of: in a runtime folder of the session's own it is not
     // another run's.
