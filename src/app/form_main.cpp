@@ -7,6 +7,7 @@
 #include "app/work_keeper.h"
 #include "cues/script_file.h"
 #include "delivery/title_filter.h"
+#include "playback/gui_clock_panel.h"
 #include "ui_form_main.h"
 
 #include <QCloseEvent>
@@ -152,6 +153,11 @@ void TFormMain::connectHandlers() {
     connect(&PlayClock, &lumicue::ShowClock::ticked, this, &TFormMain::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &TFormMain::Timer2Timer);
     connect(&Show, &lumicue::ShowState::changed, this, &TFormMain::UpdateOutputPanels);
+    const auto showClock = [this] {
+        lumicue::applyClockLook(ui->PanelTime, lumicue::clockLookOf(Show));
+    };
+    connect(&Show, &lumicue::ShowState::clockChanged, this, showClock);
+    showClock();
     connect(ui->PanelOut, &ClickablePanel::rightClicked, this, &TFormMain::PanelOutAcknowledge);
 }
 

@@ -4,6 +4,7 @@
 #include "app/clickable_panel.h"
 #include "delivery/gui_output_look.h"
 #include "platform/platform.h"
+#include "playback/gui_clock_panel.h"
 #include "show/show_state.h"
 #include "ui_form_display.h"
 
@@ -87,8 +88,17 @@ void TFormDisplay::Observe(const lumicue::ShowState& state) {
         disconnect(observed, nullptr, this, nullptr);
     observed = &state;
     connect(observed, &lumicue::ShowState::changed, this, &TFormDisplay::ShowStateChanged);
+    connect(observed, &lumicue::ShowState::clockChanged, this, &TFormDisplay::ShowClockChanged);
     connect(observed, &QObject::destroyed, this, [this] { observed = nullptr; });
     ShowStateChanged();
+    ShowClockChanged();
+}
+
+void TFormDisplay::ShowClockChanged() {
+    if (!observed)
+        return;
+    if (const auto look = lumicue::displayClockLookOf(*observed))
+        lumicue::applyClockLook(PanelTime, *look);
 }
 
 void TFormDisplay::ShowStateChanged() {

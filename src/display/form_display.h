@@ -37,7 +37,8 @@ public:
     explicit TFormDisplay(lumicue::platform::Platform& platform, QWidget* parent = nullptr);
     ~TFormDisplay() override;
 
-    // From now on the lines, the output switch and the alarm shown are the show state's.
+    // From now on the lines, the clock, the output switch and the alarm shown are the show
+    // state's.
     void Observe(const lumicue::ShowState& show);
     // Shows the panel modally through the dialog runner and returns its result.
     int ShowModal(lumicue::AppDialogs& dialogs);
@@ -90,6 +91,7 @@ protected:
 private:
     void endShowing();
     void ShowStateChanged();
+    void ShowClockChanged();
 
     std::unique_ptr<Ui::TFormDisplay> ui;
     lumicue::platform::Platform& plat;

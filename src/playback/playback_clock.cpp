@@ -57,7 +57,8 @@ TickStep decideTick(PlaybackState& state, PanelRequests* requests, std::int64_t 
 
     step.tempoShown = state.tempoTime != 0;
     const std::int64_t raw = rawClockReading(state, now);
-    step.clockText = ValueToTimeText(raw < 0 ? 0 : raw);
+    step.readingMs = raw < 0 ? 0 : raw;
+    step.clockText = ValueToTimeText(step.readingMs);
     if (!state.running) {
         step.outcome = TickOutcome::Counting;
         return step;

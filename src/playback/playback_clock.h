@@ -56,11 +56,12 @@ enum class TickOutcome {
 
 struct TickStep {
     TickOutcome outcome = TickOutcome::Counting;
-    QString clockText;       // the reading as a time text
-    bool tempoShown = false; // a tempo change is in force: clock panels yellow
-    int dueRow = -1;         // the row that came due (end mark included)
-    int firedRow = -1;       // the row whose text is shown and maybe sent
-    int selectRow = -1;      // the row to select after the advance
+    std::int64_t readingMs = 0; // the reading, never below zero
+    QString clockText;          // the reading as a time text
+    bool tempoShown = false;    // a tempo change is in force: clock panels yellow
+    int dueRow = -1;            // the row that came due (end mark included)
+    int firedRow = -1;          // the row whose text is shown and maybe sent
+    int selectRow = -1;         // the row to select after the advance
 };
 
 // One tick after the clock has been read: takes the panel's requests (when the panel stands

@@ -1,38 +1,15 @@
 #include "app/app_dialogs.h"
-#include "app/clickable_panel.h"
 #include "app/form_main.h"
 #include "app/forms.h"
 #include "cues/time_text.h"
 #include "delivery/outgoing_text.h"
 #include "display/form_display.h"
+#include "playback/clock_look.h"
 #include "playback/playback_clock.h"
 #include "show/fired_line.h"
 #include "ui_form_main.h"
 
 using lumicue::TickOutcome;
-
-namespace {
-
-const QColor kBlue(0, 0, 255);
-const QColor kRed(255, 0, 0);
-const QColor kYellow(255, 255, 0);
-const QColor kWhite(255, 255, 255);
-const QColor kBlack(0, 0, 0);
-
-void setBackground(ClickablePanel* panel, const QColor& color) {
-    panel->setAutoFillBackground(true);
-    QPalette p = panel->palette();
-    p.setColor(QPalette::Window, color);
-    panel->setPalette(p);
-}
-
-void setFontColor(ClickablePanel* panel, const QColor& color) {
-    QPalette p = panel->palette();
-    p.setColor(QPalette::WindowText, color);
-    panel->setPalette(p);
-}
-
-} // namespace
 
 void TFormMain::Timer1Timer() {
     // The panel's requests count only while it stands in for this window.
@@ -45,20 +22,8 @@ void TFormMain::Timer1Timer() {
         return;
     }
 
-    const QColor background = step.tempoShown ? kYellow : kWhite;
-    ClickablePanel* panels[] = {ui->PanelTime, FormDisplay ? FormDisplay->PanelTime : nullptr};
-    for (ClickablePanel* panel : panels) {
-        if (!panel)
-            continue;
-        setBackground(panel, background);
-        panel->setText(step.clockText);
-    }
-    if (step.outcome == TickOutcome::Counting)
-        return;
-    for (ClickablePanel* panel : panels)
-        if (panel)
-            setFontColor(panel, kRed);
-    if (step.outcome == TickOutcome::Waiting)
+    // The clock panels follow the show state, which the clock has just set.
+    if (step.outcome == TickOutcome::Counting || step.outcome == TickOutcome::Waiting)
         return;
 
     const int firedRow = step.dueRow;
@@ -173,8 +138,6 @@ void TFormMain::KeepDisplayPlace() {
 
 void TFormMain::ResetStoppedClock() {
     PlayClock.stop();
-    ui->PanelTime->setText(lumicue::ValueToTimeText(0));
-    ui->PanelTime->setColors(kWhite, kBlack);
     KeepDisplayPlace();
     ui->CheckBoxDisplay->setEnabled(true);
     ShowTempo();
@@ -191,8 +154,6 @@ void TFormMain::RunStopSteps() {
 void TFormMain::RunEndOfListSteps() {
     ShowTempo();
     SelectRow(0);
-    ui->PanelTime->setText(lumicue::ValueToTimeText(0));
-    setFontColor(ui->PanelTime, kBlack);
     KeepDisplayPlace();
     if (DisplayMode && FormDisplay) {
         FormDisplay->Timer1.setInterval(15000);
@@ -209,15 +170,12 @@ lumicue::CommandAnswer TFormMain::switchClock() {
     }
 
     PlayClock.startCounting();
-    ui->PanelTime->setText(lumicue::ValueToTimeText(0));
-    ui->PanelTime->setColors(kWhite, kBlue);
     // A new run of the clock shows none of the last run's lines.
     ForgetDueLine();
     Show.clearLines();
     if (!FormDisplay)
         return {true, {}};
     TFormDisplay& panel = *FormDisplay;
-    panel.PanelTime->setColors(kWhite, kBlue);
     // Nothing kept yet: the panel stays where the toolkit put it, at its design width.
     if (DisplayWidth > 0) {
         panel.move(DisplayLeft, DisplayTop);
@@ -257,7 +215,7 @@ void TFormMain::ButtonTimeSetClick() {
     if (row < 0)
         return;
     lumicue::CueRow stamped = cueModel.row(row);
-    stamped.time = ui->PanelTime->text();
+    stamped.time = lumicue::clockLookOf(Show).text;
     cueModel.setRow(row, stamped);
     SelectRow(lumicue::nextRowWithText(cueModel.rows(), row));
     // Kept as it is, but a stamp of the stopped clock is rarely what was meant: say so.

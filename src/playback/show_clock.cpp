@@ -18,9 +18,16 @@ ShowClock::ShowClock(platform::Platform& platform, ShowState& show, QObject* par
     state_.tempo = 0.0f; // 1.0 from the first start of the clock
 }
 
+void ShowClock::publish(std::int64_t readingMs, bool tempoShown) {
+    using Clock = ShowState::Clock;
+    const Clock clock = !counting_       ? Clock::Stopped
+                        : state_.running ? Clock::Playing
+                                         : Clock::Counting;
+    show_.setClock(clock, clock == Clock::Stopped ? 0 : readingMs, tempoShown);
+}
+
 void ShowClock::publish() {
-    show_.setPlaying(state_.running);
-    show_.setClockMs(counting_ ? clockReading(state_, plat.monotonicMs()) : 0);
+    publish(counting_ ? clockReading(state_, plat.monotonicMs()) : 0, state_.tempoTime != 0);
 }
 
 void ShowClock::startCounting() {
@@ -65,16 +72,24 @@ TickStep ShowClock::tick(const std::vector<CueRow>& rows, std::int64_t leadMs, b
     due_.stop();
     const TickStep step =
         decideTick(state_, takeRequests ? &requests_ : nullptr, plat.monotonicMs(), rows, leadMs);
+    // The reading at which playback ended is shown before the stop: the display panel keeps it.
+    const auto lastReading = [&] {
+        show_.setClock(ShowState::Clock::Playing, step.readingMs, step.tempoShown);
+    };
     switch (step.outcome) {
     case TickOutcome::StopRequested:
+        stop();
+        return step;
     case TickOutcome::EndMark:
+        lastReading();
         stop();
         return step;
     case TickOutcome::FiredLast:
-        // Idle again, and the clock with it.
+        lastReading();
+        // Idle again, and the clock with it; the panels keep the last tick's background.
         resetPlayback(state_);
         counting_ = false;
-        publish();
+        publish(0, step.tempoShown);
         return step;
     case TickOutcome::Counting:
         tick_.start();
@@ -85,7 +100,7 @@ TickStep ShowClock::tick(const std::vector<CueRow>& rows, std::int64_t leadMs, b
         armDue(rows, leadMs);
         break;
     }
-    publish();
+    publish(step.readingMs, step.tempoShown);
     return step;
 }
 

@@ -62,6 +62,7 @@ signals:
 
 private:
     void publish();
+    void publish(std::int64_t readingMs, bool tempoShown);
 
     platform::Platform& plat;
     ShowState& show_;

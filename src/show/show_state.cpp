@@ -39,18 +39,16 @@ void ShowState::clearLines() {
     touch();
 }
 
-void ShowState::setPlaying(bool playing) {
-    if (playing_ == playing)
+void ShowState::setClock(Clock clock, std::int64_t ms, bool tempoShown) {
+    if (clock_ == clock && clockMs_ == ms && tempoShown_ == tempoShown)
         return;
-    playing_ = playing;
-    touch();
-}
-
-void ShowState::setClockMs(std::int64_t ms) {
-    if (clockMs_ == ms)
-        return;
+    const bool moved = clock_ != clock;
+    clock_ = clock;
     clockMs_ = ms;
+    tempoShown_ = tempoShown;
     emit clockChanged();
+    if (moved)
+        touch();
 }
 
 void ShowState::setTarget(Target target) {

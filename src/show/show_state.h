@@ -27,6 +27,10 @@ public:
         Missed,    // it did not reach the target
     };
 
+    // Where the clock stands: it counts once started from its panel, and plays once playback
+    // was set from a row while it counts.
+    enum class Clock { Stopped, Counting, Playing };
+
     explicit ShowState(QObject* parent = nullptr) : QObject(parent) {}
 
     // The row last sent by hand or fired by the clock (-1 when none) and its neighbours' texts.
@@ -41,9 +45,13 @@ public:
     // still the current one.
     std::uint64_t currentSerial() const { return serial_; }
 
-    bool playing() const { return playing_; }
+    Clock clock() const { return clock_; }
+    bool playing() const { return clock_ == Clock::Playing; }
     // The clock's reading in ms; it changes every tick and so has its own signal.
     std::int64_t clockMs() const { return clockMs_; }
+    // A tempo change was in force at the latest tick (the clock panels turn yellow). Once the
+    // last timed row has fired it stays as that tick left it.
+    bool tempoShown() const { return tempoShown_; }
 
     Target target() const { return target_; }
     bool outputOn() const { return outputOn_; }
@@ -80,8 +88,12 @@ public:
     void setDelivery(std::uint64_t serial, Delivery delivery);
     // The script was cleared or the clock started afresh: no line is current.
     void clearLines();
-    void setPlaying(bool playing);
-    void setClockMs(std::int64_t ms);
+    // clockChanged() for any change; changed() too when the clock starts, plays or stops.
+    void setClock(Clock clock, std::int64_t ms, bool tempoShown);
+    void setPlaying(bool playing) {
+        setClock(playing ? Clock::Playing : Clock::Stopped, clockMs_, tempoShown_);
+    }
+    void setClockMs(std::int64_t ms) { setClock(clock_, ms, tempoShown_); }
     void setTarget(Target target);
     void setOutputOn(bool on);
     void setChoosingTarget(bool choosing);
@@ -107,8 +119,9 @@ private:
     QString next_;
     Delivery delivery_ = Delivery::Shown;
     std::uint64_t serial_ = 0;
-    bool playing_ = false;
+    Clock clock_ = Clock::Stopped;
     std::int64_t clockMs_ = 0;
+    bool tempoShown_ = false;
     Target target_ = Target::None;
     bool outputOn_ = false;
     bool choosing_ = false;

@@ -1,9 +1,10 @@
 // One show, step by step: after each step the show state, the display panel and the overlay's
-// message all show the same previous and current line, and the current line counts as sent
-// only once the sender has reported it delivered.
+// message all show the same previous and current line and clock, and the current line counts
+// as sent only once the sender has reported it delivered.
 
 #include "show_fixture.h"
 
+#include "app/clickable_panel.h"
 #include "show/show_state.h"
 #ifdef LUMICUE_HAVE_OVERLAY
 #include "overlay/overlay_message.h"
@@ -72,26 +73,35 @@ struct Step {
     const char* current;
     Delivery delivery;
     int missed;
+    // The clock panels' font: red while playing, black once stopped. The display panel's
+    // follows the clock only while it runs and then keeps the reading playback ended at.
+    Qt::GlobalColor clockFont;
+    Qt::GlobalColor panelClockFont;
 };
+
+QColor fontColor(const ClickablePanel* panel) {
+    return panel->palette().color(QPalette::WindowText);
+}
 
 TEST_F(ShowTruthTest, PanelAndOverlayShowTheSameLinesAndOnlyDeliveredLinesAsSent) {
     const Step steps[] = {
         {"clock started, playback from row 1", [this] { startPlayback(); }, "", "", Delivery::Shown,
-         0},
-        {"clock fires with output on", [this] { fireNext(); }, "", "L1", Delivery::Delivered, 0},
+         0, Qt::red, Qt::red},
+        {"clock fires with output on", [this] { fireNext(); }, "", "L1", Delivery::Delivered, 0,
+         Qt::red, Qt::red},
         {"clock fires with output off",
          [this] {
              main().PanelOutClick();
              fireNext();
          },
-         "L1", "L2", Delivery::Shown, 0},
+         "L1", "L2", Delivery::Shown, 0, Qt::red, Qt::red},
         {"clock fires, the target cannot be brought to the front",
          [this] {
              main().PanelOutClick();
              platform.foregroundSwitchAllowed = false;
              fireNext();
          },
-         "L2", "L3", Delivery::Missed, 1},
+         "L2", "L3", Delivery::Missed, 1, Qt::red, Qt::red},
         {"clock fires after the target was closed",
          [this] {
              platform.foregroundSwitchAllowed = true;
@@ -99,13 +109,13 @@ TEST_F(ShowTruthTest, PanelAndOverlayShowTheSameLinesAndOnlyDeliveredLinesAsSent
              main().Timer2Timer();
              fireNext();
          },
-         "L3", "L4", Delivery::Missed, 2},
+         "L3", "L4", Delivery::Missed, 2, Qt::red, Qt::red},
         {"clock stopped: the lines stay",
          [this] {
              main().PanelOutAcknowledge();
              main().PanelTimeClick();
          },
-         "L3", "L4", Delivery::Missed, 0},
+         "L3", "L4", Delivery::Missed, 0, Qt::black, Qt::red},
         {"sent by hand to a new target",
          [this] {
              platform.addWindow(kTarget, u"Live - showroom - Browser");
@@ -114,7 +124,7 @@ TEST_F(ShowTruthTest, PanelAndOverlayShowTheSameLinesAndOnlyDeliveredLinesAsSent
              main().Btn_OneClick();
              settle();
          },
-         "L4", "L6", Delivery::Delivered, 0},
+         "L4", "L6", Delivery::Delivered, 0, Qt::black, Qt::red},
         {"sent by hand, the target cannot be brought to the front",
          [this] {
              platform.foreground = kOther;
@@ -123,11 +133,13 @@ TEST_F(ShowTruthTest, PanelAndOverlayShowTheSameLinesAndOnlyDeliveredLinesAsSent
              settle();
              platform.foregroundSwitchAllowed = true;
          },
-         "L6", "L7", Delivery::Missed, 0},
+         "L6", "L7", Delivery::Missed, 0, Qt::black, Qt::red},
         {"clock started again: a new run shows nothing of the last", [this] { startPlayback(); },
-         "", "", Delivery::Shown, 0},
-        {"its first row", [this] { fireNext(); }, "", "L1", Delivery::Delivered, 0},
-        {"最初から", [this] { main().Btn_StartClick(); }, "", "", Delivery::Shown, 0},
+         "", "", Delivery::Shown, 0, Qt::red, Qt::red},
+        {"its first row", [this] { fireNext(); }, "", "L1", Delivery::Delivered, 0, Qt::red,
+         Qt::red},
+        {"最初から", [this] { main().Btn_StartClick(); }, "", "", Delivery::Shown, 0, Qt::black,
+         Qt::red},
         {"a new song's first row",
          [this] {
              main().cueList().resetRows({cue("00:01.00", "N1"), cue("00:02.00", "N2")});
@@ -135,7 +147,7 @@ TEST_F(ShowTruthTest, PanelAndOverlayShowTheSameLinesAndOnlyDeliveredLinesAsSent
              startPlayback();
              fireNext();
          },
-         "", "N1", Delivery::Delivered, 0},
+         "", "N1", Delivery::Delivered, 0, Qt::red, Qt::red},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
@@ -148,11 +160,23 @@ TEST_F(ShowTruthTest, PanelAndOverlayShowTheSameLinesAndOnlyDeliveredLinesAsSent
         EXPECT_EQ(show.missedLines(), step.missed);
         EXPECT_EQ(FormDisplay->EditText1->text(), QString::fromUtf8(step.current));
         EXPECT_EQ(FormDisplay->EditText2->text(), QString::fromUtf8(step.previous));
+        const ClickablePanel* clock = ui().PanelTime;
+        const ClickablePanel* panelClock = FormDisplay->PanelTime;
+        EXPECT_EQ(fontColor(clock), QColor(step.clockFont));
+        EXPECT_EQ(fontColor(panelClock), QColor(step.panelClockFont));
+        const bool playing = step.clockFont == Qt::red;
+        if (playing) {
+            EXPECT_EQ(panelClock->text(), clock->text());
+        } else {
+            EXPECT_EQ(clock->text(), QStringLiteral("00:00.00"));
+            EXPECT_NE(panelClock->text(), QStringLiteral("00:00.00"));
+        }
 #ifdef LUMICUE_HAVE_OVERLAY
         const OverlayView view = overlayViewOf(show);
         EXPECT_EQ(view.previous, QString::fromUtf8(step.previous));
         EXPECT_EQ(view.current, QString::fromUtf8(step.current));
         EXPECT_EQ(view.sent, step.delivery == Delivery::Delivered);
+        EXPECT_EQ(view.playing, playing);
 #endif
     }
 }

@@ -2,6 +2,7 @@
 // state, and which of its timers are armed after each step.
 
 #include "platform/fake/fake_platform.h"
+#include "playback/clock_look.h"
 #include "playback/show_clock.h"
 #include "support/cue_rows.h"
 
@@ -121,6 +122,108 @@ TEST_F(ShowClockTest, PanelRequestsWaitForATickThatTakesThemAndStopRequestsStop)
     EXPECT_TRUE(clock.requests().stopRequest); // until the clock is started again
     clock.startCounting();
     EXPECT_FALSE(clock.requests().stopRequest);
+}
+
+// What both clock panels show at each step, read from the show state alone.
+TEST_F(ShowClockTest, TheClockPanelsLookFollowsTheShowState) {
+    rows = {row("00:01.00", "a"), row("00:02.00", "b"), row("", "untimed")};
+    const QColor white(Qt::white), yellow(Qt::yellow);
+    const QColor black(Qt::black), blue(Qt::blue), red(Qt::red);
+    struct LookStep {
+        const char* name;
+        std::function<void()> action;
+        ShowState::Clock clock;
+        ClockLook main;
+        bool panelFollows; // the display panel shows the same; otherwise it keeps its last look
+    };
+    const LookStep steps[] = {
+        {"idle", [] {}, ShowState::Clock::Stopped, {"00:00.00", white, black}, false},
+        {"counting",
+         [this] { clock.startCounting(); },
+         ShowState::Clock::Counting,
+         {"00:00.00", white, blue},
+         true},
+        {"a tick while counting",
+         [this] { tickAfter(500); },
+         ShowState::Clock::Counting,
+         {"00:00.50", white, blue},
+         true},
+        {"playback from row 1",
+         [this] { clock.playFrom(0, 1000); },
+         ShowState::Clock::Playing,
+         {"00:01.00", white, red},
+         true},
+        {"row 1 fires",
+         [this] { tickAfter(50); },
+         ShowState::Clock::Playing,
+         {"00:01.05", white, red},
+         true},
+        {"a tempo change shows at the next tick",
+         [this] {
+             clock.stepTempo(0.1);
+             tickAfter(100);
+         },
+         ShowState::Clock::Playing,
+         {"00:01.16", yellow, red},
+         true},
+        // The main panel is reset but keeps the last tick's background.
+        {"the last timed row ends playback",
+         [this] { tickAfter(1100); },
+         ShowState::Clock::Stopped,
+         {"00:00.00", yellow, black},
+         false},
+        {"counting again",
+         [this] { clock.startCounting(); },
+         ShowState::Clock::Counting,
+         {"00:00.00", white, blue},
+         true},
+        {"playback, then the clock is stopped",
+         [this] {
+             clock.stepTempo(-0.1);
+             clock.playFrom(0, 1000);
+             tickAfter(0);
+             clock.stop();
+         },
+         ShowState::Clock::Stopped,
+         {"00:00.00", white, black},
+         false},
+    };
+    int clockSignals = 0;
+    QObject::connect(&show, &ShowState::clockChanged, [&] { ++clockSignals; });
+    for (const LookStep& step : steps) {
+        SCOPED_TRACE(step.name);
+        const int before = clockSignals;
+        step.action();
+        EXPECT_EQ(show.clock(), step.clock);
+        const ClockLook look = clockLookOf(show);
+        EXPECT_EQ(look.text, step.main.text);
+        EXPECT_EQ(look.background, step.main.background);
+        EXPECT_EQ(look.font, step.main.font);
+        const auto panel = displayClockLookOf(show);
+        EXPECT_EQ(panel.has_value(), step.panelFollows);
+        if (panel) {
+            EXPECT_EQ(*panel, look);
+        }
+        if (&step != &steps[0]) {
+            EXPECT_GT(clockSignals, before) << "the panels were not told";
+        }
+    }
+}
+
+// Playback's last reading reaches the observers before the stop, so the display panel, which
+// keeps its look once stopped, still shows it.
+TEST_F(ShowClockTest, AnEndMarkIsShownAtItsReadingBeforeTheStop) {
+    std::vector<std::pair<ShowState::Clock, std::int64_t>> seen;
+    QObject::connect(&show, &ShowState::clockChanged,
+                     [&] { seen.emplace_back(show.clock(), show.clockMs()); });
+    clock.startCounting();
+    clock.playFrom(1, 2000);
+    tickAfter(0); // row 2 fires
+    seen.clear();
+    EXPECT_EQ(tickAfter(1'040).outcome, TickOutcome::EndMark);
+    const std::vector<std::pair<ShowState::Clock, std::int64_t>> expected = {
+        {ShowState::Clock::Playing, 3'040}, {ShowState::Clock::Stopped, 0}};
+    EXPECT_EQ(seen, expected);
 }
 
 } // namespace
