@@ -13,6 +13,7 @@
 #include "delivery/title_filter.h"
 #include "delivery/window_choice.h"
 #include "display/form_display.h"
+#include "show/one_touch.h"
 #include "ui_form_list.h"
 #include "ui_form_main.h"
 
@@ -22,6 +23,25 @@
 #include <algorithm>
 
 using lumicue::platform::WindowHandle;
+
+namespace {
+
+// Disables the buttons while a line goes out. A disabled button hands its focus to the next
+// control ("時間セット"), where the performer's next Space would stamp a time instead of sending
+// the next line: the focus waits nowhere during the send. Returns the button that had it, to
+// give it back after.
+QPointer<QWidget> holdButtons(QWidget* focus, std::initializer_list<QWidget*> held) {
+    QPointer<QWidget> focused = focus;
+    if (focused && std::find(held.begin(), held.end(), focused.data()) == held.end())
+        focused = nullptr;
+    if (focused)
+        focused->clearFocus();
+    for (QWidget* button : held)
+        button->setEnabled(false);
+    return focused;
+}
+
+} // namespace
 
 void TFormMain::setTargetButtonsEnabled(bool enabled) {
     ui->Btn_One->setEnabled(enabled && Commands.allowed(lumicue::Command::OneTouch).done);
@@ -202,37 +222,21 @@ void TFormMain::SetForegroundWindowEx(WindowHandle window) {
 lumicue::CommandAnswer TFormMain::oneTouch() {
     if (cueModel.isEmpty())
         return {false, QStringLiteral("台本の行がありません。")};
-    const std::initializer_list<QWidget*> held = {ui->Btn_Clear, ui->Btn_Copy, ui->Btn_CopyStart,
-                                                  ui->Btn_One, ui->Btn_Count};
-    // A disabled button hands its focus to the next control ("時間セット"), where the
-    // performer's next Space would stamp a time instead of sending the next line. The focus
-    // waits nowhere during the send and comes back to the button after it.
-    QPointer<QWidget> focused = focusWidget();
-    if (focused && std::find(held.begin(), held.end(), focused.data()) == held.end())
-        focused = nullptr;
-    if (focused)
-        focused->clearFocus();
     oneTouchUnderWay = true;
-    for (QWidget* button : held)
-        button->setEnabled(false);
-
-    const int current = std::max(SelectedRow(), 0);
-    ui->ListView1->scrollTo(cueModel.index(current, 0));
-    const QString previousCopy = ui->LECopy->text();
+    const QPointer<QWidget> focused =
+        holdButtons(focusWidget(),
+                    {ui->Btn_Clear, ui->Btn_Copy, ui->Btn_CopyStart, ui->Btn_One, ui->Btn_Count});
     const lumicue::OutgoingOptions options{ui->CheckBoxPre->isChecked(), ui->LEPre->text(),
                                            ui->CheckBoxCountChar->isChecked()};
-    const QString text = lumicue::applyRepeatRule(
-        lumicue::composeOutgoingText(cueModel.field(current, lumicue::kFieldText),
-                                     cueModel.field(current, lumicue::kFieldPre), options),
-        ui->LECopy->text());
-    ui->LECopy->setText(text);
-    const std::uint64_t line = PublishLines(current, text, lumicue::ShowState::Delivery::Pending);
+    const lumicue::OneTouchStep step =
+        lumicue::planOneTouch(cueModel.rows(), SelectedRow(), options, ui->LECopy->text());
+    ui->ListView1->scrollTo(cueModel.index(step.row, 0));
+    ui->LECopy->setText(step.text);
+    const std::uint64_t line =
+        PublishLines(step.row, step.text, lumicue::ShowState::Delivery::Pending);
+    SelectRow(step.nextRow);
 
-    // On to the next row with text; past the end, the first row, whatever it holds.
-    SelectRow(lumicue::nextRowWithText(cueModel.rows(), current));
-
-    const QString rowText = cueModel.field(current, lumicue::kFieldText);
-    queueManualSend(text, true, [=, this](const lumicue::InjectionResult& result) {
+    queueManualSend(step.text, true, [=, this](const lumicue::InjectionResult& result) {
         oneTouchUnderWay = false;
         for (QWidget* button : {ui->Btn_Clear, ui->Btn_CopyStart})
             button->setEnabled(true);
@@ -241,22 +245,17 @@ lumicue::CommandAnswer TFormMain::oneTouch() {
         // Whatever the window's activation picked meanwhile, the focus was the performer's.
         if (focused && focused->isEnabled())
             focused->setFocus(Qt::OtherFocusReason);
-        const bool sameRow = cueModel.field(current, lumicue::kFieldText) == rowText;
         Show.setDelivery(line, result.delivered() ? lumicue::ShowState::Delivery::Delivered
                                                   : lumicue::ShowState::Delivery::Missed);
-        if (result.delivered()) {
-            // A line the clock missed has now gone out by hand.
-            if (sameRow)
-                cueModel.setMissed(current, false);
-            return;
-        }
-        // Nothing reached the audience: the same row goes next, and the repeat rule keeps
-        // comparing with the last line that was really sent. A line the clock fired during the
-        // send is newer than both and stays.
-        if (sameRow)
-            SelectRow(current);
-        if (ui->LECopy->text() == text)
-            ui->LECopy->setText(previousCopy);
+        const lumicue::OneTouchOutcome outcome = lumicue::afterOneTouch(
+            step, result.delivered(), cueModel.field(step.row, lumicue::kFieldText),
+            ui->LECopy->text());
+        if (outcome.clearMissed)
+            cueModel.setMissed(step.row, false);
+        if (outcome.selectRow >= 0)
+            SelectRow(outcome.selectRow);
+        if (outcome.copy)
+            ui->LECopy->setText(*outcome.copy);
     });
     return {true, {}};
 }
