@@ -117,6 +117,9 @@ void TFormMain::connectHandlers() {
     const auto click = [this](QAbstractButton* button, void (TFormMain::*handler)()) {
         connect(button, &QAbstractButton::clicked, this, handler);
     };
+    displayDetourSoon.setSingleShot(true);
+    displayDetourSoon.setInterval(0);
+    connect(&displayDetourSoon, &QTimer::timeout, this, [this] { RunDisplayDetour(false); });
     DueLineTimer.setSingleShot(true);
     DueLineTimer.setTimerType(Qt::PreciseTimer);
     connect(&DueLineTimer, &QTimer::timeout, this, &TFormMain::PublishDueLineNow);

@@ -259,6 +259,8 @@ public:
     // Takes the main window out of sight, shows the display panel modally while the clock
     // goes on, then brings the main window back to its own place.
     void RunDisplayDetour(bool setDisplayMode);
+    // "開始" with "モード" ticked: the detour, on the next turn of the event loop.
+    QTimer displayDetourSoon;
 
     // Run-time state (public so that the other windows and the tests reach it, as the
     // handlers of every subsystem do).

@@ -194,7 +194,9 @@ lumicue::CommandAnswer TFormMain::startFromSelectedRow() {
             PlayClock.state().cueIndex = 0;
         return {false, QStringLiteral("時間のある行が選ばれていません。")};
     }
-    DisplayMode = ui->CheckBoxDisplay->isChecked();
+    // Up already, the panel goes on standing in for the window whatever "モード" says.
+    const bool panelUp = FormDisplay && FormDisplay->Showing();
+    DisplayMode = ui->CheckBoxDisplay->isChecked() || panelUp;
     ui->CheckBoxDisplay->setEnabled(false);
     PlayClock.state().cueIndex = row;
     QString error;
@@ -205,8 +207,10 @@ lumicue::CommandAnswer TFormMain::startFromSelectedRow() {
     }
     // The clock reads the row's time at once, so the row fires at once.
     PlayClock.playFrom(row, *value);
-    if (DisplayMode)
-        RunDisplayDetour(false);
+    // The panel's modal loop would hold the command until the panel closes: a key or a remote
+    // request is answered first, and the panel opens right after.
+    if (DisplayMode && !panelUp)
+        displayDetourSoon.start();
     return {true, {}};
 }
 

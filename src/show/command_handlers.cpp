@@ -21,6 +21,11 @@ void TFormMain::PanelTimeClick() {
 
 void TFormMain::ButtonStartClick() {
     Commands.run(Command::Start);
+    // A click may block: the panel opens within it.
+    if (displayDetourSoon.isActive()) {
+        displayDetourSoon.stop();
+        RunDisplayDetour(false);
+    }
 }
 
 void TFormMain::Btn_SlowClick() {

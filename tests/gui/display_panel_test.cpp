@@ -411,3 +411,37 @@ TEST_F(DisplayPanelTest, OutputPanelTwinSwitchesTheSameOutput) {
 }
 
 } // namespace
+
+// 開始 from a key, a remote request or --action: the command answers before the panel's modal
+// loop, the panel opens right after, and a second 開始 while it is up opens no second one.
+TEST_F(DisplayPanelTest, StartFromOutsideAnswersAtOnceAndThePanelOpensAfter) {
+    main().cueList().resetRows({row("00:01.00", "one"), row("00:05.00", "two")});
+    main().PanelTimeClick();
+    main().SelectRow(0);
+    main().controls().CheckBoxDisplay->setChecked(true);
+    CommandAnswer again;
+    dialogs.onModal = [&](QDialog& dialog) {
+        EXPECT_TRUE(panel().Showing());
+        tick();
+        EXPECT_EQ(panel().EditText1->text(), "one");
+        main().controls().CheckBoxDisplay->setChecked(false); // the panel still stands in
+        main().SelectRow(1);
+        again = main().commands().run(Command::Start);
+        EXPECT_EQ(main().clock().state().cueIndex, 1);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(main().DisplayMode);
+        panel().Btn_Out->click();
+        return dialog.result();
+    };
+    const CommandAnswer answer = main().commands().press(Command::Start);
+    EXPECT_TRUE(answer.done) << answer.reason.toStdString();
+    EXPECT_EQ(dialogs.modalCount, 0);
+    EXPECT_TRUE(main().clock().state().running);
+    EXPECT_TRUE(main().DisplayMode);
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dialogs.modalCount, 1);
+    EXPECT_TRUE(again.done) << again.reason.toStdString();
+    EXPECT_FALSE(main().DisplayMode);
+    EXPECT_TRUE(main().isVisible());
+}
