@@ -68,7 +68,7 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
                                  [this](const QStringList& paths) { ReceiveDropFiles(paths); });
 
     // Constructor state; FormCreate sets the rest.
-    SaveFileName.clear();
+    document.SaveFileName.clear();
     InfoText1.clear();
     InfoText2.clear();
 }
@@ -176,7 +176,7 @@ void TFormMain::FormCreate() {
     auto* check = new QLabel(ui->StatusBar1);
     check->setObjectName(QStringLiteral("StatusBarDelivery"));
     ui->StatusBar1->addWidget(check);
-    SaveFileName.clear();
+    document.SaveFileName.clear();
     LoadSettings();
     LoadGuidanceTexts();
     PhraseList.clear();
@@ -230,15 +230,20 @@ void TFormMain::showEvent(QShowEvent* event) {
 }
 
 void TFormMain::ShowPreparationView() {
-    ui->PageControl1->setTabVisible(0, true);
-    ui->PageControl1->setCurrentIndex(0);
-    ui->PageControl1->setTabVisible(1, false);
+    document.sendingView = false;
+    showDocumentPage();
 }
 
 void TFormMain::ShowSendingView() {
-    ui->PageControl1->setTabVisible(1, true);
-    ui->PageControl1->setCurrentIndex(1);
-    ui->PageControl1->setTabVisible(0, false);
+    document.sendingView = true;
+    showDocumentPage();
+}
+
+void TFormMain::showDocumentPage() {
+    const int page = document.page();
+    ui->PageControl1->setTabVisible(page, true);
+    ui->PageControl1->setCurrentIndex(page);
+    ui->PageControl1->setTabVisible(1 - page, false);
 }
 
 void TFormMain::Btn_ExitClick() {

@@ -3,7 +3,7 @@
 // subsystems (cues/, delivery/, playback/, settings/, display/).
 
 #include "cues/cue_list_model.h"
-#include "cues/file_stamp.h"
+#include "cues/script_document.h"
 #include "delivery/sender.h"
 #include "overlay/overlay_port_option.h"
 #include "platform/platform.h"
@@ -70,6 +70,8 @@ public:
     QString GetApplicationNameAndVersion();
     void ShowPreparationView();
     void ShowSendingView();
+    // The page the document says, the other of the two hidden.
+    void showDocumentPage();
     // Loads a file into the memo; returns false (and shows the error) when it fails.
     bool LoadScriptFile(const QString& path, int encodingIndex /* -1: byte-order mark */);
 
@@ -137,9 +139,9 @@ public:
 
     // ---- saving and editing ------------------------------------------------------------
     void BtnSaveClick();
-    // Asks for the first file name of a script that has none (converted from LRC); false when
-    // cancelled.
-    bool askFirstSaveName();
+    // Asks for the first file name of a script that has none (converted from LRC), offering
+    // `offered`; nothing when cancelled.
+    std::optional<QString> askFirstSaveName(const QString& lrcFileName, const QString& offered);
     void Btn_EditClick();
     void ListView1DblClick();
     void mnEditClick();
@@ -266,13 +268,11 @@ public:
     // handlers of every subsystem do).
     QStringList PhraseList;
     bool FirstShow = false;
-    QString SaveFileName;
+    // The files behind the memo and the list, and which of their pages is shown.
+    lumicue::ScriptDocument document;
     // The upper-case text a window title must contain to be offered; set at creation and
     // changed only by the choice dialog's re-read. Kept for the run only.
     QString TitleFilter;
-    // The LRC file the memo was converted from ("" otherwise): offered, as a text file, for
-    // the first save, which never goes back over the LRC file unasked.
-    QString LrcFileName;
     QString InfoText1;
     QString InfoText2;
     int CountIndex = 1;
@@ -282,8 +282,6 @@ public:
     bool DisplayMode = false;
     // The folder of the script last read or saved: the save dialog starts there.
     QString LastFolder;
-    // SaveFileName as it was on disk when read or saved, to notice a change by another program.
-    lumicue::FileStamp SaveFileStamp;
     // The encoding chosen last in "読込み", from the settings file until the dialog exists.
     int ChosenEncoding = 0;
     // Newest first, at most 8; kept in the settings file with the show's set-up.

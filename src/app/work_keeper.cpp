@@ -112,10 +112,7 @@ WorkSnapshot WorkKeeper::capture() const {
     WorkSnapshot work;
     work.memo = memoText(*ui.Memo1);
     work.rows = form_.cueList().rows();
-    work.sendingView = ui.PageControl1->currentIndex() == 1;
-    work.saveFileName = form_.SaveFileName;
-    work.saveFileStamp = form_.SaveFileStamp;
-    work.lrcFileName = form_.LrcFileName;
+    work.document = form_.document;
     work.setlistPath = form_.setlist().setlist().path;
     work.currentSong = form_.setlist().current();
     return work;
@@ -126,10 +123,8 @@ void WorkKeeper::apply(const WorkSnapshot& work) {
     if (memoText(*ui.Memo1) != work.memo)
         ui.Memo1->setPlainText(work.memo);
     form_.cueList().resetRows(work.rows);
-    form_.SaveFileName = work.saveFileName;
-    form_.SaveFileStamp = work.saveFileStamp;
-    form_.LrcFileName = work.lrcFileName;
-    if (work.sendingView) {
+    form_.document = work.document;
+    if (work.document.sendingView) {
         form_.ShowSendingView();
         form_.SelectRow(0);
     } else {
@@ -319,9 +314,7 @@ void WorkKeeper::discardRestored() {
         Ui::TFormMain& ui = form_.controls();
         ui.Memo1->clear();
         form_.cueList().clear();
-        form_.SaveFileName.clear();
-        form_.SaveFileStamp = {};
-        form_.LrcFileName.clear();
+        form_.document.forgetFiles();
         form_.ShowPreparationView();
     }
     recovered_.reset();

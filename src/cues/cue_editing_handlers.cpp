@@ -29,62 +29,58 @@ int lineLimitOf(const Ui::TFormMain& ui) {
 } // namespace
 
 void TFormMain::BtnSaveClick() {
-    if (const auto nothing = lumicue::nothingToSave(cueModel.rows())) {
-        dlg.showError(this, *nothing);
-        return;
-    }
-    const QString nameBefore = SaveFileName;
-    if (SaveFileName.isEmpty() && !askFirstSaveName())
-        return;
-    while (QFileInfo::exists(SaveFileName)) {
-        FormSave->LE_Org->setText(SaveFileName);
-        FormSave->LE_Name->setText(SaveFileName);
+    lumicue::SaveQuestions ask;
+    ask.firstName = [this](const QString& lrcFileName, const QString& offered) {
+        return askFirstSaveName(lrcFileName, offered);
+    };
+    ask.existingName = [this](const QString& name) -> std::optional<QString> {
+        FormSave->LE_Org->setText(name);
+        FormSave->LE_Name->setText(name);
         hide();
         const int result = dlg.runModal(*FormSave);
         show();
         if (result != QDialog::Accepted)
-            return;
-        if (FormSave->LE_Name->text() == FormSave->LE_Org->text())
-            break;
-        SaveFileName = FormSave->LE_Name->text();
-    }
-    if (lumicue::changedOnDisk(SaveFileName, nameBefore, SaveFileStamp,
-                               lumicue::stampOf(SaveFileName)) &&
-        !dlg.askYesNo(this, lumicue::changedOnDiskQuestion(SaveFileName))) {
+            return std::nullopt;
+        return FormSave->LE_Name->text();
+    };
+    ask.confirm = [this](const QString& question) { return dlg.askYesNo(this, question); };
+    const lumicue::SaveResult result =
+        lumicue::saveDocument(document, cueModel.rows(), LastFolder, ask);
+    using Outcome = lumicue::SaveResult::Outcome;
+    if (result.outcome == Outcome::Cancelled)
+        return;
+    if (result.outcome == Outcome::Refused) {
+        dlg.showError(this, result.message);
         return;
     }
+    // The list itself loses the trailing empty rows the file was written without.
     lumicue::removeTrailingEmptyRows(cueModel);
-    const lumicue::SaveOutcome outcome = lumicue::saveRows(SaveFileName, cueModel.rows());
-    if (outcome.error) {
-        // Keeping a name that failed (empty, or in a missing folder) would send every later
-        // save straight into the same failure without asking for a name again.
-        SaveFileName = nameBefore;
-        dlg.showError(this, *outcome.error);
+    if (result.outcome == Outcome::Failed) {
+        dlg.showError(this, result.message);
         return;
     }
-    SaveFileStamp = outcome.stamp;
-    LastFolder = QFileInfo(SaveFileName).absolutePath();
-    rememberRecentFile(QFileInfo(SaveFileName).absoluteFilePath());
+    LastFolder = QFileInfo(document.SaveFileName).absolutePath();
+    rememberRecentFile(QFileInfo(document.SaveFileName).absoluteFilePath());
     Work->markSaved();
-    dlg.showInformation(this, outcome.doneMessage);
+    dlg.showInformation(this, result.message);
 }
 
-bool TFormMain::askFirstSaveName() {
+std::optional<QString> TFormMain::askFirstSaveName(const QString& lrcFileName,
+                                                   const QString& offered) {
     auto* label = FormSave->findChild<QLabel*>(QStringLiteral("Label1"));
     const QString labelText = label ? label->text() : QString();
     if (label)
         label->setText(QStringLiteral("保存するファイル名を入れてください。"));
-    FormSave->LE_Org->setText(LrcFileName);
-    FormSave->LE_Name->setText(lumicue::firstSaveSuggestion(LrcFileName, LastFolder));
+    FormSave->LE_Org->setText(lrcFileName);
+    FormSave->LE_Name->setText(offered);
     hide();
     const int result = dlg.runModal(*FormSave);
     show();
     if (label)
         label->setText(labelText);
     if (result != QDialog::Accepted)
-        return false;
-    SaveFileName = FormSave->LE_Name->text();
-    return true;
+        return std::nullopt;
+    return FormSave->LE_Name->text();
 }
 
 void TFormMain::Btn_EditClick() {

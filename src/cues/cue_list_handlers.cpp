@@ -83,9 +83,9 @@ bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
     ui->Memo1->setPlainText(read.text);
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     // Saving the converted text over the LRC file would lose its tags: no save target yet.
-    SaveFileName = read.lrc ? QString() : fullPath;
-    SaveFileStamp = lumicue::stampOf(SaveFileName);
-    LrcFileName = read.lrc ? fullPath : QString();
+    document.SaveFileName = read.lrc ? QString() : fullPath;
+    document.saveFileStamp = lumicue::stampOf(document.SaveFileName);
+    document.lrcFileName = read.lrc ? fullPath : QString();
     LastFolder = QFileInfo(fullPath).absolutePath();
     rememberRecentFile(fullPath);
     Setlist1->noteOpened(fullPath, QString());

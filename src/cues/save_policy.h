@@ -5,8 +5,10 @@
 
 #include "cues/cue_row.h"
 #include "cues/file_stamp.h"
+#include "cues/script_document.h"
 
 #include <QString>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -34,5 +36,29 @@ struct SaveOutcome {
 
 // Writes the rows under the name.
 SaveOutcome saveRows(const QString& name, const std::vector<CueRow>& rows);
+
+// What 保存 asks the performer; the window answers with its dialogs. Nothing: cancelled.
+struct SaveQuestions {
+    // The name for a first save; `offered` is filled in.
+    std::function<std::optional<QString>(const QString& lrcFileName, const QString& offered)>
+        firstName;
+    // A file exists under `name`: the name to write, `name` itself to overwrite it.
+    std::function<std::optional<QString>(const QString& name)> existingName;
+    std::function<bool(const QString& question)> confirm;
+};
+
+struct SaveResult {
+    enum class Outcome { Cancelled, Refused, Failed, Saved };
+    Outcome outcome = Outcome::Cancelled;
+    QString message; // Refused and Failed: the error; Saved: what was written
+};
+
+// The whole of 保存: a first save asks for a name; while a file exists under the name, another
+// name is asked for until the performer keeps one; a file another program changed is
+// overwritten only when confirmed; the rows without their trailing empty ones are written.
+// `doc` keeps every name accepted on the way (a name whose write failed is taken back) and
+// takes the written file's stamp.
+SaveResult saveDocument(ScriptDocument& doc, const std::vector<CueRow>& rows,
+                        const QString& lastFolder, const SaveQuestions& ask);
 
 } // namespace lumicue

@@ -21,9 +21,7 @@ bool WorkSnapshot::saveEnabled() const {
 }
 
 bool WorkSnapshot::operator==(const WorkSnapshot& other) const {
-    return memo == other.memo && sendingView == other.sendingView &&
-           saveFileName == other.saveFileName && saveFileStamp == other.saveFileStamp &&
-           lrcFileName == other.lrcFileName && setlistPath == other.setlistPath &&
+    return memo == other.memo && document == other.document && setlistPath == other.setlistPath &&
            currentSong == other.currentSong &&
            std::equal(rows.begin(), rows.end(), other.rows.begin(), other.rows.end(), sameRow);
 }
@@ -49,14 +47,14 @@ QJsonObject workSnapshotToObject(const WorkSnapshot& work) {
         {QStringLiteral("version"), kFormatVersion},
         {QStringLiteral("memo"), work.memo},
         {QStringLiteral("rows"), rows},
-        {QStringLiteral("sendingView"), work.sendingView},
-        {QStringLiteral("saveFileName"), work.saveFileName},
-        {QStringLiteral("lrcFileName"), work.lrcFileName},
+        {QStringLiteral("sendingView"), work.document.sendingView},
+        {QStringLiteral("saveFileName"), work.document.SaveFileName},
+        {QStringLiteral("lrcFileName"), work.document.lrcFileName},
         {QStringLiteral("saveFileStamp"),
-         QJsonObject{
-             {QStringLiteral("exists"), work.saveFileStamp.exists},
-             {QStringLiteral("size"), QString::number(work.saveFileStamp.size)},
-             {QStringLiteral("modifiedMs"), QString::number(work.saveFileStamp.modifiedMs)}}},
+         QJsonObject{{QStringLiteral("exists"), work.document.saveFileStamp.exists},
+                     {QStringLiteral("size"), QString::number(work.document.saveFileStamp.size)},
+                     {QStringLiteral("modifiedMs"),
+                      QString::number(work.document.saveFileStamp.modifiedMs)}}},
     };
 }
 
@@ -65,13 +63,13 @@ std::optional<WorkSnapshot> workSnapshotFromObject(const QJsonObject& root) {
         return std::nullopt;
     WorkSnapshot work;
     work.memo = root.value(QStringLiteral("memo")).toString();
-    work.sendingView = root.value(QStringLiteral("sendingView")).toBool();
-    work.saveFileName = root.value(QStringLiteral("saveFileName")).toString();
-    work.lrcFileName = root.value(QStringLiteral("lrcFileName")).toString();
+    work.document.sendingView = root.value(QStringLiteral("sendingView")).toBool();
+    work.document.SaveFileName = root.value(QStringLiteral("saveFileName")).toString();
+    work.document.lrcFileName = root.value(QStringLiteral("lrcFileName")).toString();
     const QJsonObject stamp = root.value(QStringLiteral("saveFileStamp")).toObject();
-    work.saveFileStamp.exists = stamp.value(QStringLiteral("exists")).toBool();
-    work.saveFileStamp.size = stamp.value(QStringLiteral("size")).toString().toLongLong();
-    work.saveFileStamp.modifiedMs =
+    work.document.saveFileStamp.exists = stamp.value(QStringLiteral("exists")).toBool();
+    work.document.saveFileStamp.size = stamp.value(QStringLiteral("size")).toString().toLongLong();
+    work.document.saveFileStamp.modifiedMs =
         stamp.value(QStringLiteral("modifiedMs")).toString().toLongLong();
     for (const QJsonValue& value : root.value(QStringLiteral("rows")).toArray()) {
         const QJsonArray f = value.toArray();

@@ -3,7 +3,7 @@
 // Undo steps and the autosave file both hold one.
 
 #include "cues/cue_row.h"
-#include "cues/file_stamp.h"
+#include "cues/script_document.h"
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -16,11 +16,8 @@ namespace lumicue {
 struct WorkSnapshot {
     QString memo;
     std::vector<CueRow> rows;
-    bool sendingView = false;
-    QString saveFileName;
-    // The save file as it was on disk when read or saved: undo brings back the name with it.
-    FileStamp saveFileStamp;
-    QString lrcFileName;
+    // The files behind the work and its page: undo brings back the name with its stamp.
+    ScriptDocument document;
     // The show's setlist ("" for none) and its song now open (-1 for none), so that undo
     // marks the song the work belonged to; the autosave keeps them on their own.
     QString setlistPath;
@@ -31,7 +28,7 @@ struct WorkSnapshot {
     // 保存 is offered for any script, read or typed: a first save asks for a name.
     bool saveEnabled() const;
     // The page shown: 0 preparation (the memo), 1 sending (the list).
-    int page() const { return sendingView ? 1 : 0; }
+    int page() const { return document.page(); }
     bool operator==(const WorkSnapshot& other) const;
 };
 

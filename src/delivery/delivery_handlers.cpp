@@ -326,8 +326,7 @@ lumicue::CommandAnswer TFormMain::restart() {
     ForgetDueLine();
     Show.clearLines();
     ShowPreparationView();
-    SaveFileName.clear();
-    LrcFileName.clear();
+    document.forgetFiles();
     return {true, {}};
 }
 

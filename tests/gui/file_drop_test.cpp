@@ -61,7 +61,7 @@ TEST_F(FileDropTest, FileOnAnyControlLoadsAsACopyAndLeavesTheControlAlone) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.widget);
         main().cueList().clear();
-        main().SaveFileName.clear();
+        main().document.SaveFileName.clear();
         ui().Memo1->setPlainText("before");
         ui().LEMax->setText("45");
         ui().LEPre->setText("♪");
@@ -77,7 +77,7 @@ TEST_F(FileDropTest, FileOnAnyControlLoadsAsACopyAndLeavesTheControlAlone) {
         EXPECT_TRUE(out.accepted);
         EXPECT_EQ(out.action, Qt::CopyAction) << "a move would delete the dropped file";
 
-        EXPECT_EQ(main().SaveFileName, QFileInfo(kScript).absoluteFilePath());
+        EXPECT_EQ(main().document.SaveFileName, QFileInfo(kScript).absoluteFilePath());
         EXPECT_TRUE(ui().Memo1->toPlainText().startsWith("[00:10]〜君の声−①"))
             << ui().Memo1->toPlainText().toStdString();
         EXPECT_FALSE(ui().Memo1->toPlainText().contains("file:"));
@@ -120,7 +120,7 @@ TEST_F(FileDropTest, TextFromAnotherProgramDropsIntoTheControlAsText) {
         const QString got =
             c.widget == QByteArrayView("Memo1") ? ui().Memo1->toPlainText() : ui().LEPre->text();
         EXPECT_EQ(got, QString::fromUtf8(c.want));
-        EXPECT_TRUE(main().SaveFileName.isEmpty());
+        EXPECT_TRUE(main().document.SaveFileName.isEmpty());
         // No file to save over; a script dropped into the memo can still be saved (the first
         // save asks for a name), a prefix alone is no script.
         EXPECT_EQ(ui().BtnSave->isEnabled(), c.widget == QByteArrayView("Memo1"));
@@ -138,6 +138,6 @@ TEST_F(FileDropTest, SourceThatOnlyMovesIsRefusedEverywhere) {
         EXPECT_FALSE(out.accepted);
         EXPECT_EQ(ui().Memo1->toPlainText(), "before");
         EXPECT_EQ(ui().LEMax->text(), "45");
-        EXPECT_TRUE(main().SaveFileName.isEmpty());
+        EXPECT_TRUE(main().document.SaveFileName.isEmpty());
     }
 }

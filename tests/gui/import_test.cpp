@@ -67,7 +67,7 @@ protected:
         importText("[00:01]one\n[00:02]two\n");
         ASSERT_TRUE(inSendingView());
         ui().Memo1->setPlainText("memo before");
-        main().SaveFileName = "/earlier/script.txt";
+        main().document.SaveFileName = "/earlier/script.txt";
         ui().BtnSave->setEnabled(false);
         main().sender().setTarget(7);
         main().sender().setOutputOn(true);
@@ -76,7 +76,7 @@ protected:
         EXPECT_EQ(column(1), QStringList({"one", "two"}));
         EXPECT_TRUE(inSendingView());
         EXPECT_EQ(ui().Memo1->toPlainText(), "memo before");
-        EXPECT_EQ(main().SaveFileName, "/earlier/script.txt");
+        EXPECT_EQ(main().document.SaveFileName, "/earlier/script.txt");
         EXPECT_FALSE(ui().BtnSave->isEnabled());
         EXPECT_EQ(main().sender().target(), 7u);
         EXPECT_TRUE(main().sender().outputOn());
@@ -206,7 +206,7 @@ TEST_F(ImportTest, ReadOffersEncodingsAndLoadsEachOne) {
         EXPECT_EQ(main().cueList().size(), 0);
         EXPECT_TRUE(inPreparationView());
         EXPECT_TRUE(ui().BtnSave->isEnabled());
-        EXPECT_EQ(main().SaveFileName, QFileInfo(scriptPath(c.file)).absoluteFilePath());
+        EXPECT_EQ(main().document.SaveFileName, QFileInfo(scriptPath(c.file)).absoluteFilePath());
         const QString memo = ui().Memo1->toPlainText();
         EXPECT_TRUE(memo.startsWith("[00:10]")) << memo.toStdString();
         EXPECT_FALSE(memo.contains(u'\r'));
@@ -260,7 +260,7 @@ TEST_F(ImportTest, ReadKeepsTheEncodingChosenLastForTheRun) {
         ui().Btn_Read->click();
         EXPECT_EQ(offered, s.offered);
         ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(' ').toStdString();
-        EXPECT_EQ(main().SaveFileName, QFileInfo(scriptPath(s.file)).absoluteFilePath());
+        EXPECT_EQ(main().document.SaveFileName, QFileInfo(scriptPath(s.file)).absoluteFilePath());
         ui().Btn_CopyStart->click();
         EXPECT_EQ(column(1).value(0), QString::fromUtf8(s.firstText));
         if (!firstDialog)
@@ -464,7 +464,7 @@ TEST_F(ImportTest, DropLoadsFirstFileByByteOrderMarkElseUtf8) {
         EXPECT_EQ(main().cueList().size(), 0);
         EXPECT_TRUE(inPreparationView());
         EXPECT_TRUE(ui().BtnSave->isEnabled());
-        EXPECT_EQ(main().SaveFileName, QFileInfo(scriptPath(c.file)).absoluteFilePath());
+        EXPECT_EQ(main().document.SaveFileName, QFileInfo(scriptPath(c.file)).absoluteFilePath());
         // Target and output are not the drop's business.
         EXPECT_EQ(main().sender().target(), 7u);
         EXPECT_TRUE(main().sender().outputOn());

@@ -67,11 +67,11 @@ protected:
 } // namespace
 
 TEST_F(LrcWindowTest, DroppedLrcFillsTheCueListAndLeavesNoSaveTarget) {
-    main().SaveFileName = QStringLiteral("/earlier/script.txt");
+    main().document.SaveFileName = QStringLiteral("/earlier/script.txt");
     drop(lrcPath);
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
     // Saving must not go back over the LRC file, nor over the script read before it.
-    EXPECT_EQ(main().SaveFileName, QString());
+    EXPECT_EQ(main().document.SaveFileName, QString());
     EXPECT_TRUE(ui().BtnSave->isEnabled());
     ui().Btn_CopyStart->click();
     EXPECT_EQ(rows(),
@@ -111,7 +111,7 @@ TEST_F(LrcWindowTest, FirstSaveAsksForANameAndWritesLrcToAnLrcName) {
                                              "[02:10.50]サビ きらめいて\r\n")
                                   .toUtf8());
     EXPECT_EQ(readBytes(lrcPath), lrcBytes);
-    EXPECT_EQ(main().SaveFileName, out);
+    EXPECT_EQ(main().document.SaveFileName, out);
     ASSERT_EQ(dialogs.informations.size(), 1);
     EXPECT_TRUE(dialogs.informations[0].contains(out));
     EXPECT_TRUE(dialogs.informations[0].contains(QStringLiteral(" 1 行")));
@@ -127,7 +127,7 @@ TEST_F(LrcWindowTest, CancellingTheFirstSaveWritesNothing) {
     dialogs.onModal = [](QDialog&) { return int(QDialog::Rejected); };
     main().BtnSaveClick();
     EXPECT_EQ(dialogs.modalCount, 1);
-    EXPECT_EQ(main().SaveFileName, QString());
+    EXPECT_EQ(main().document.SaveFileName, QString());
     EXPECT_EQ(readBytes(lrcPath), lrcBytes);
     EXPECT_TRUE(dialogs.informations.isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
@@ -160,7 +160,7 @@ TEST_F(LrcWindowTest, ReadTakesUtf8BeforeTheChosenEncodingAndTheChoiceAfter) {
         dialogs.nextOpenFile = OpenFileChoice{c.path, c.encodingIndex};
         ui().Btn_Read->click();
         ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
-        EXPECT_EQ(main().SaveFileName, QString());
+        EXPECT_EQ(main().document.SaveFileName, QString());
         ui().Btn_CopyStart->click();
         ASSERT_FALSE(rows().isEmpty());
         EXPECT_EQ(rows().front(), c.firstRow);

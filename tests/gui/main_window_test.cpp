@@ -364,7 +364,7 @@ TEST_F(MainWindowTest, StartUpStateAndTheOtherFiveWindowsHidden) {
     EXPECT_EQ(main().TitleFilter, QStringLiteral("SHOWROOM"));
     EXPECT_TRUE(main().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(main().FirstShow);
-    EXPECT_EQ(main().SaveFileName, QString());
+    EXPECT_EQ(main().document.SaveFileName, QString());
     EXPECT_FALSE(main().clock().state().running);
     EXPECT_EQ(main().clock().state().startTime, 0);
     EXPECT_EQ(main().clock().state().tempoTime, 0);

@@ -113,7 +113,7 @@ TEST_F(Saving, ExistingNewNameAsksAgainAndAFreeNameWritesThere) {
     EXPECT_EQ(readBytes(fresh).left(2), QByteArray("\xFF\xFE"));
     EXPECT_EQ(readBytes(other), QByteArray("keep"));
     EXPECT_EQ(readBytes(path), original);
-    EXPECT_EQ(main().SaveFileName, fresh);
+    EXPECT_EQ(main().document.SaveFileName, fresh);
     EXPECT_EQ(dialogs.informations, QStringList{"保存しました。\n" + fresh});
 
     // The new name stays: the next save asks about it, since it now exists.
@@ -134,7 +134,7 @@ TEST_F(Saving, CancelWritesNothingAndKeepsTheList) {
     EXPECT_EQ(readBytes(path), original);
     EXPECT_EQ(readBytes(other), QByteArray("keep"));
     EXPECT_EQ(main().cueList().size(), 8); // trailing empty rows still there
-    EXPECT_EQ(main().SaveFileName, other); // a name accepted in an earlier pass stays
+    EXPECT_EQ(main().document.SaveFileName, other); // a name accepted in an earlier pass stays
     EXPECT_TRUE(dialogs.informations.isEmpty());
     EXPECT_TRUE(main().isVisible());
 }
@@ -161,7 +161,7 @@ TEST_F(Saving, FailedWriteShowsTheErrorAndLeavesTheFile) {
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
                   QStringList({"plain-file", "song.txt"}));
         // The failed name is not kept: the next save asks for a name again.
-        EXPECT_EQ(main().SaveFileName, path);
+        EXPECT_EQ(main().document.SaveFileName, path);
         main().Btn_EditClick();
     }
 }

@@ -106,7 +106,7 @@ TEST_F(SingleInstanceWindowTest, SecondStartHandsItsFileToTheFirstWhichOpensItAs
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(spy.front().front().toStringList(), QStringList({song}));
     EXPECT_EQ(ui().Memo1->toPlainText(), QStringLiteral("[00:01.00]handed over\n"));
-    EXPECT_EQ(main().SaveFileName, song);
+    EXPECT_EQ(main().document.SaveFileName, song);
 #endif
 }
 

@@ -110,9 +110,29 @@ TEST_F(WorkKeepingTest, EveryClearingActionIsUndoneByCtrlZInTheMemoAndByTheMenu)
             const WorkSnapshot after = main().work().capture();
             EXPECT_EQ(after.memo, before.memo);
             EXPECT_TRUE(after == before) << "rows, view or save name not brought back";
-            EXPECT_EQ(main().SaveFileName, songA);
+            EXPECT_EQ(main().document.SaveFileName, songA);
         }
     }
+}
+
+// The page belongs to the document, not to the tab in front: a step taken while a settings
+// page is shown brings the list back on its own page.
+TEST_F(WorkKeepingTest, UndoWithAnotherTabInFrontBringsBackTheListPage) {
+    prepareSongA();
+    ASSERT_TRUE(sendingView());
+    ui().PageControl1->setCurrentIndex(2);
+    const QString other = dir.filePath("dropped.txt");
+    writeFile(other, "dropped song\n");
+    main().ReceiveDropFiles({other});
+    ASSERT_FALSE(sendingView());
+    QAction* undo = main().findChild<QAction*>(QStringLiteral("mnUndo"));
+    ASSERT_NE(undo, nullptr);
+    undo->trigger();
+    EXPECT_TRUE(sendingView());
+    EXPECT_TRUE(ui().PageControl1->isTabVisible(1));
+    EXPECT_FALSE(ui().PageControl1->isTabVisible(0));
+    EXPECT_EQ(main().cueList().size(), 2);
+    EXPECT_EQ(main().document.SaveFileName, songA);
 }
 
 TEST_F(WorkKeepingTest, CtrlZUndoesTypingFirstAndThenTheClearingAction) {
@@ -132,7 +152,7 @@ TEST_F(WorkKeepingTest, CtrlZUndoesTypingFirstAndThenTheClearingAction) {
 TEST_F(WorkKeepingTest, AfterStartOverTheNextSaveAsksForANameInTheLastFolder) {
     prepareSongA();
     ui().Btn_Start->click();
-    EXPECT_TRUE(main().SaveFileName.isEmpty());
+    EXPECT_TRUE(main().document.SaveFileName.isEmpty());
     ui().Memo1->setPlainText(QStringLiteral("[00:03.00]B one"));
     ui().Btn_CopyStart->click();
     QString offered;
@@ -195,7 +215,7 @@ TEST_F(WorkKeepingTest, AutosaveIsWrittenSoonAfterAChangeAndRestoredAfterACrash)
     ASSERT_TRUE(main().work().startAutosave(path));
     EXPECT_TRUE(main().work().capture() == written);
     EXPECT_TRUE(sendingView());
-    EXPECT_EQ(main().SaveFileName, songA);
+    EXPECT_EQ(main().document.SaveFileName, songA);
     // The notice is part of the window, never a modal box.
     ASSERT_NE(main().work().restoreNotice(), nullptr);
     EXPECT_FALSE(main().work().restoreNotice()->isHidden());
@@ -505,10 +525,10 @@ TEST_F(WorkKeepingTest, UndoBringsBackTheStampWithTheName) {
         c.open(songA);
         ui().Btn_CopyStart->click();
         c.open(songB);
-        ASSERT_EQ(main().SaveFileName, songB);
+        ASSERT_EQ(main().document.SaveFileName, songB);
         main().work().undoStack().undo();
-        ASSERT_EQ(main().SaveFileName, songA);
-        EXPECT_EQ(main().SaveFileStamp, stampOf(songA));
+        ASSERT_EQ(main().document.SaveFileName, songA);
+        EXPECT_EQ(main().document.saveFileStamp, stampOf(songA));
         dialogs.questions.clear();
         dialogs.errors.clear();
         dialogs.informations.clear();
@@ -542,6 +562,6 @@ TEST_F(WorkKeepingTest, ATypedScriptCanBeSavedUnderANewName) {
     EXPECT_EQ(offered, dir.path() + u'/');
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
     EXPECT_TRUE(readFile(typed).contains(QByteArray("t\0y\0p\0e\0d\0 \0t\0w\0o\0", 18)));
-    EXPECT_EQ(main().SaveFileName, typed);
-    EXPECT_EQ(main().SaveFileStamp, stampOf(typed));
+    EXPECT_EQ(main().document.SaveFileName, typed);
+    EXPECT_EQ(main().document.saveFileStamp, stampOf(typed));
 }

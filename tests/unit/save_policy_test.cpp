@@ -6,6 +6,7 @@
 #include "support/cue_rows.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -90,6 +91,193 @@ TEST(SavePolicy, SavesByTheNamesKindAndStampsWhatItWrote) {
     EXPECT_TRUE(failed.doneMessage.isEmpty());
 }
 
+// The whole of 保存 on real files, with the performer's answers scripted: which questions come,
+// what the document keeps and what is written.
+TEST(SavePolicy, SaveDocumentAsksWritesAndKeepsTheName) {
+    QTemporaryDir dir;
+    const QString existing = dir.filePath("existing.txt");
+    const QString other = dir.filePath("other.txt");
+    const QString fresh = dir.filePath("fresh.txt");
+    const QString missing = dir.filePath("missing/song.txt");
+    using Outcome = SaveResult::Outcome;
+    const std::vector<CueRow> rows = {row("00:01.00", "one"), CueRow{}};
+    struct Case {
+        const char* name;
+        QString nameBefore;
+        bool changedByAnother; // the file was written after the document read it
+        std::vector<CueRow> rows;
+        std::optional<QString> firstName;
+        std::vector<std::optional<QString>> existingNames; // answers, in turn
+        bool confirm;
+        Outcome outcome;
+        QString nameAfter;
+        const char* asked; // f: first name, e: existing file, c: changed on disk
+        QString written;   // the file that holds the rows after; "" for none
+    };
+    const Case cases[] = {
+        {"nothing to save",
+         existing,
+         false,
+         {CueRow{}},
+         {},
+         {},
+         true,
+         Outcome::Refused,
+         existing,
+         "",
+         ""},
+        {"a first save, cancelled",
+         "",
+         false,
+         rows,
+         std::nullopt,
+         {},
+         true,
+         Outcome::Cancelled,
+         "",
+         "f",
+         ""},
+        {"a first save to a new name",
+         "",
+         false,
+         rows,
+         fresh,
+         {},
+         true,
+         Outcome::Saved,
+         fresh,
+         "f",
+         fresh},
+        {"a first save to an existing file, kept",
+         "",
+         false,
+         rows,
+         existing,
+         {existing},
+         true,
+         Outcome::Saved,
+         existing,
+         "fe",
+         existing},
+        {"the file there, overwritten",
+         existing,
+         false,
+         rows,
+         {},
+         {existing},
+         true,
+         Outcome::Saved,
+         existing,
+         "e",
+         existing},
+        {"another name, also taken, then cancelled",
+         existing,
+         false,
+         rows,
+         {},
+         {other, std::nullopt},
+         true,
+         Outcome::Cancelled,
+         other,
+         "ee",
+         ""},
+        {"another name, free",
+         existing,
+         false,
+         rows,
+         {},
+         {fresh},
+         true,
+         Outcome::Saved,
+         fresh,
+         "e",
+         fresh},
+        {"changed by another program, not overwritten",
+         existing,
+         true,
+         rows,
+         {},
+         {existing},
+         false,
+         Outcome::Cancelled,
+         existing,
+         "ec",
+         ""},
+        {"changed by another program, overwritten",
+         existing,
+         true,
+         rows,
+         {},
+         {existing},
+         true,
+         Outcome::Saved,
+         existing,
+         "ec",
+         existing},
+        {"a name that cannot be written is taken back",
+         "",
+         false,
+         rows,
+         missing,
+         {},
+         true,
+         Outcome::Failed,
+         "",
+         "f",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& path : {existing, other, fresh}) {
+            QFile::remove(path);
+        }
+        for (const QString& path : {existing, other}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("old");
+        }
+        ScriptDocument doc;
+        doc.SaveFileName = c.nameBefore;
+        doc.saveFileStamp = stampOf(c.nameBefore);
+        if (c.changedByAnother) {
+            doc.saveFileStamp.size += 1;
+        }
+        std::string asked;
+        std::size_t turn = 0;
+        SaveQuestions ask;
+        ask.firstName = [&](const QString&, const QString&) {
+            asked += 'f';
+            return c.firstName;
+        };
+        ask.existingName = [&](const QString& name) {
+            asked += 'e';
+            EXPECT_TRUE(QFileInfo::exists(name));
+            return turn < c.existingNames.size() ? c.existingNames[turn++] : std::nullopt;
+        };
+        ask.confirm = [&](const QString&) {
+            asked += 'c';
+            return c.confirm;
+        };
+        const SaveResult result = saveDocument(doc, c.rows, dir.path(), ask);
+        EXPECT_EQ(result.outcome, c.outcome);
+        EXPECT_EQ(doc.SaveFileName, c.nameAfter);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(result.message.isEmpty(), c.outcome == Outcome::Cancelled);
+        for (const QString& path : {existing, other, fresh}) {
+            QFile f(path);
+            const bool holdsRows = f.open(QIODevice::ReadOnly) && f.readAll() != "old";
+            EXPECT_EQ(holdsRows, path == c.written) << path.toStdString();
+        }
+        if (c.outcome == Outcome::Saved) {
+            EXPECT_EQ(doc.saveFileStamp, stampOf(c.written));
+            // The empty row at the end was not written.
+            QFile f(c.written);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), encodeScriptFile(formatScriptText({c.rows.front()})));
+        }
+    }
+}
+
 TEST(DocumentState, SaveEnabledAndPageComeFromTheDocument) {
     struct Case {
         const char* name;
@@ -109,7 +297,7 @@ TEST(DocumentState, SaveEnabledAndPageComeFromTheDocument) {
         WorkSnapshot doc;
         doc.memo = c.memo;
         doc.rows = c.rows;
-        doc.sendingView = c.sendingView;
+        doc.document.sendingView = c.sendingView;
         EXPECT_EQ(doc.saveEnabled(), c.saveEnabled) << c.name;
         EXPECT_EQ(doc.page(), c.page) << c.name;
     }
@@ -118,13 +306,13 @@ TEST(DocumentState, SaveEnabledAndPageComeFromTheDocument) {
 TEST(DocumentState, TheSaveFilesStampIsPartOfTheDocumentAndOfTheAutosave) {
     WorkSnapshot a;
     a.memo = "m";
-    a.saveFileName = "/s/a.txt";
-    a.saveFileStamp = {true, 1234567890123, 1700000000123};
+    a.document.SaveFileName = "/s/a.txt";
+    a.document.saveFileStamp = {true, 1234567890123, 1700000000123};
     WorkSnapshot b = a;
-    b.saveFileStamp.modifiedMs += 1;
+    b.document.saveFileStamp.modifiedMs += 1;
     EXPECT_FALSE(a == b);
     const auto back = workSnapshotFromJson(workSnapshotToJson(a));
     ASSERT_TRUE(back.has_value());
-    EXPECT_EQ(back->saveFileStamp, a.saveFileStamp);
+    EXPECT_EQ(back->document.saveFileStamp, a.document.saveFileStamp);
     EXPECT_TRUE(*back == a);
 }
