@@ -26,12 +26,14 @@ struct Json {
     std::string text;
     double number = 0;
     std::vector<Json> items;
-    std::vector<std::pair<std::string, Json>> members;
+    // Keys and values side by side: a pair holding Json would need Json complete here.
+    std::vector<std::string> keys;
+    std::vector<Json> values;
 
     const Json* member(std::string_view name) const {
-        for (const auto& [key, value] : members)
-            if (key == name)
-                return &value;
+        for (std::size_t i = 0; i < keys.size(); ++i)
+            if (keys[i] == name)
+                return &values[i];
         return nullptr;
     }
     std::string string(std::string_view name) const {
@@ -134,7 +136,8 @@ private:
             Json member;
             if (!value(member, depth + 1))
                 return false;
-            out.members.emplace_back(std::move(key), std::move(member));
+            out.keys.push_back(std::move(key));
+            out.values.push_back(std::move(member));
             skipSpace();
             if (pos_ >= s_.size())
                 return false;
