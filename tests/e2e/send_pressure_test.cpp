@@ -6,6 +6,7 @@
 
 #include "delivery/form_list.h"
 #include "platform/platform.h"
+#include "support/delivery_steps.h"
 #include "support/lumicue_on_x.h"
 #include "support/recorded_lines.h"
 #include "ui_form_list.h"
@@ -107,15 +108,7 @@ protected:
         ui().CheckBoxCountChar->setChecked(false);
         ui().Memo1->setPlainText(script);
         ui().Btn_CopyStart->click();
-        dialogs_.onModal = [](QDialog&) {
-            QTableWidget* list = FormList->controls().ListView1;
-            for (int i = 0; i < list->rowCount(); ++i)
-                if (list->item(i, 0)->text().contains(QStringLiteral("SHOWROOM")))
-                    list->selectRow(i);
-            return int(TFormList::ResultOK);
-        };
-        ui().Btn_Sel->click();
-        dialogs_.onModal = nullptr;
+        lumicue::testing::chooseTargetTitled(dialogs_, QStringLiteral("SHOWROOM"));
     }
 
     // Blocks without letting the program run, until the window is in front.

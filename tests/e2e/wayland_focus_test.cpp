@@ -10,6 +10,7 @@
 #include "platform/accessibility/atspi_focus.h"
 #include "platform/wayland/sway_ipc.h"
 #include "platform/wayland/wayland_platform.h"
+#include "support/delivery_steps.h"
 #include "support/showroom_browser.h"
 #include "support/wayland_session.h"
 #include "ui_form_list.h"
@@ -85,16 +86,7 @@ protected:
         const QString title = QString::fromStdString("SHOWROOM " + page);
         const WindowHandle target = windowTitled(*platform_, title.toStdU16String());
         ASSERT_NE(target, 0u) << "no window titled " << title.toStdString();
-        dialogs_.onModal = [&](QDialog&) {
-            QTableWidget* list = FormList->controls().ListView1;
-            list->clearSelection();
-            for (int i = 0; i < list->rowCount(); ++i)
-                if (list->item(i, 0)->text().contains(title, Qt::CaseInsensitive))
-                    list->selectRow(i);
-            return int(TFormList::ResultOK);
-        };
-        ui().Btn_Sel->click();
-        dialogs_.onModal = nullptr;
+        lumicue::testing::chooseTargetTitled(dialogs_, title);
         ASSERT_EQ(FormMain->sender().target(), target);
     }
 

@@ -38,4 +38,19 @@ inline QStringList offeredCaptions(bool pick) {
     return offered;
 }
 
+// "画面" with every listed window whose caption holds the title (in any case) selected in the
+// choice dialog, then OK.
+inline void chooseTargetTitled(ScriptedDialogs& dialogs, const QString& title) {
+    dialogs.onModal = [title](QDialog&) {
+        QTableWidget* list = FormList->controls().ListView1;
+        list->clearSelection();
+        for (int i = 0; i < list->rowCount(); ++i)
+            if (list->item(i, 0)->text().contains(title, Qt::CaseInsensitive))
+                list->selectRow(i);
+        return int(TFormList::ResultOK);
+    };
+    FormMain->controls().Btn_Sel->click();
+    dialogs.onModal = nullptr;
+}
+
 } // namespace lumicue::testing

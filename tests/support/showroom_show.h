@@ -8,6 +8,7 @@
 #include "delivery/form_list.h"
 #include "platform/platform.h"
 #include "playback/playback_clock.h"
+#include "support/delivery_steps.h"
 #include "support/lumicue_on_x.h"
 #include "support/showroom_browser.h"
 #include "ui_form_list.h"
@@ -74,16 +75,7 @@ protected:
             10'000);
         ASSERT_TRUE(listed) << "no window titled " << title.toStdString() << " among "
                             << QString::fromStdU16String(seen).toStdString();
-        dialogs_.onModal = [&](QDialog&) {
-            QTableWidget* list = FormList->controls().ListView1;
-            list->clearSelection();
-            for (int i = 0; i < list->rowCount(); ++i)
-                if (list->item(i, 0)->text().contains(title, Qt::CaseInsensitive))
-                    list->selectRow(i);
-            return int(TFormList::ResultOK);
-        };
-        ui().Btn_Sel->click();
-        dialogs_.onModal = nullptr;
+        lumicue::testing::chooseTargetTitled(dialogs_, title);
         ASSERT_EQ(FormMain->sender().target(), target_);
         ASSERT_TRUE(FormMain->sender().outputOn());
         lines_ = lines;
