@@ -67,6 +67,18 @@ TEST(KWinShortcuts, KeysAreKWinsAndAPressRunsItsCommandOnce) {
     wayland->keyEvent(kVkControl, true);
     EXPECT_TRUE(QTest::qWaitFor([&] { return FormMain->commands().pressesIgnored() == 1; }, 10000));
     EXPECT_EQ(run, std::vector<Command>{Command::Acknowledge});
+
+    // Held for 1.5 s: KWin repeats the key (its first repeat after 600 ms), still one press.
+    wayland->sleep(300);
+    wayland->keyEvent(kVkControl, false);
+    wayland->keyEvent(kVkTab, false);
+    QTest::qWait(1500);
+    wayland->keyEvent(kVkTab, true);
+    wayland->keyEvent(kVkControl, true);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return run.size() == 2; }, 10000));
+    QTest::qWait(300); // a repeat would come as another command meanwhile
+    EXPECT_EQ(run.size(), 2u);
+    EXPECT_EQ(FormMain->commands().pressesIgnored(), 1);
     DestroyForms();
 }
 

@@ -300,10 +300,11 @@ TEST_F(HandsFreeDesktopTest, KeysTheDesktopHoldsAreSaidAndTheirPressesGoThroughT
     // Only the keys the platform could not grab went to the desktop.
     EXPECT_EQ(kde->calls("setShortcutKeys").size(), 2u);
 
-    // Pressed twice at once (a bounce): one line, the second press counted.
-    for (int i = 0; i < 2; ++i)
-        kde->emitSignal("/component/lumicue", "org.kde.kglobalaccel.Component",
-                        "globalShortcutPressed", {"lumicue", "one-touch", qlonglong(1)});
+    // Pressed and let go twice at once (a bounce): one line, the second press counted.
+    for (const char* signal : {"globalShortcutPressed", "globalShortcutReleased",
+                               "globalShortcutPressed", "globalShortcutReleased"})
+        kde->emitSignal("/component/lumicue", "org.kde.kglobalaccel.Component", signal,
+                        {"lumicue", "one-touch", qlonglong(1)});
     ASSERT_TRUE(spinUntil([&] {
         sends.settle();
         return main().commands().pressesIgnored() == 1;

@@ -89,9 +89,9 @@ protected:
         });
     }
 
-    void press(const QString& component, const QString& action) {
-        fake_->emitSignal("/component/lumicue", "org.kde.kglobalaccel.Component",
-                          "globalShortcutPressed", {component, action, qlonglong(1234)});
+    void signal(const char* name, const QString& component, const QString& action) {
+        fake_->emitSignal("/component/" + component, "org.kde.kglobalaccel.Component", name,
+                          {component, action, qlonglong(1234)});
     }
 
     std::unique_ptr<FakeService> fake_;
@@ -135,16 +135,20 @@ TEST_F(KdeShortcutsTest, EachCommandIsAnActionWithItsKeyAndTheAnswerSaysWhatIsHe
         EXPECT_EQ(m.path(), "/kglobalaccel") << m.member().toStdString();
 }
 
-TEST_F(KdeShortcutsTest, APressOfOurComponentsActionIsTheCommandAndOthersAreNot) {
-    auto shortcuts = makeKdeShortcuts(client_);
+TEST_F(KdeShortcutsTest, APressOfOurComponentsActionIsTheCommandAndARepeatIsNot) {
+    auto shortcuts = makeKdeShortcuts(client_, [] { return std::int64_t{0}; });
     Answers answers(*shortcuts);
     shortcuts->bind({{"one-touch", "ワンタッチ", kF8}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return !fake_->calls("setShortcutKeys").empty(); }, 5000));
-    press("lumicue", "one-touch");
+    signal("globalShortcutPressed", "lumicue", "one-touch");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.presses.isEmpty(); }, 5000));
-    press("kwin", "one-touch");    // another component's action of that name
-    press("lumicue", "next-song"); // an action not bound now
-    press("lumicue", "one-touch");
+    signal("globalShortcutPressed", "kwin", "one-touch");    // another component's action
+    signal("globalShortcutPressed", "lumicue", "next-song"); // an action not bound now
+    signal("globalShortcutPressed", "lumicue", "one-touch"); // the held key's auto-repeat
+    signal("globalShortcutReleased", "kwin", "one-touch");
+    signal("globalShortcutPressed", "lumicue", "one-touch"); // still held: not ours let go
+    signal("globalShortcutReleased", "lumicue", "one-touch");
+    signal("globalShortcutPressed", "lumicue", "one-touch"); // pressed again
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers.presses.size() >= 2; }, 5000));
     EXPECT_EQ(answers.presses, (QStringList{"one-touch", "one-touch"}));
 }
@@ -178,7 +182,7 @@ TEST_F(KdeShortcutsTest, AKeyChangedInTheDesktopsSettingsAndKeysLetGo) {
 
 TEST_F(DesktopShortcutsTest, AServiceThatIsNotThereIsUnavailable) {
     for (auto make : {&makeKdeShortcuts, &makePortalShortcuts}) {
-        auto shortcuts = make(client_);
+        auto shortcuts = make(client_, {});
         Answers answers(*shortcuts);
         shortcuts->bind({{"one-touch", "ワンタッチ", kF8}});
         ASSERT_TRUE(QTest::qWaitFor([&] { return answers.got.size() == 1; }, 5000));
@@ -274,10 +278,9 @@ protected:
         return out;
     }
 
-    void activate(const QString& session, const QString& id) {
+    void activate(const QString& session, const QString& id, const char* name = "Activated") {
         fake_->emitSignal(
-            "/org/freedesktop/portal/desktop", "org.freedesktop.portal.GlobalShortcuts",
-            "Activated",
+            "/org/freedesktop/portal/desktop", "org.freedesktop.portal.GlobalShortcuts", name,
             {QVariant::fromValue(QDBusObjectPath(session)), id, qulonglong(99), QVariantMap{}});
     }
 
@@ -314,7 +317,7 @@ TEST_F(PortalShortcutsTest, OneSessionBindsEveryKeyAndTheAnswerSaysWhatIsHeld) {
 
 TEST_F(PortalShortcutsTest, ActivatedInOurSessionIsThePressAndNewKeysAreANewSession) {
     triggers_ = {{"one-touch", "F8"}};
-    auto shortcuts = makePortalShortcuts(client_);
+    auto shortcuts = makePortalShortcuts(client_, [] { return std::int64_t{0}; });
     Answers answers(*shortcuts);
     shortcuts->bind({{"one-touch", "ワンタッチ", kF8}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return answers.got.size() == 1; }, 5000));
@@ -322,7 +325,12 @@ TEST_F(PortalShortcutsTest, ActivatedInOurSessionIsThePressAndNewKeysAreANewSess
     activate(sessions_.value(0), "copy");                                     // not bound
     activate(sessions_.value(0), "one-touch");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !answers.presses.isEmpty(); }, 5000));
-    EXPECT_EQ(answers.presses, QStringList{"one-touch"});
+    // Activated again before Deactivated: the held key's repeat.
+    activate(sessions_.value(0), "one-touch");
+    activate(sessions_.value(0), "one-touch", "Deactivated");
+    activate(sessions_.value(0), "one-touch");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.presses.size() >= 2; }, 5000));
+    EXPECT_EQ(answers.presses, (QStringList{"one-touch", "one-touch"}));
 
     // Other keys: the old session is closed, the keys bound in a new one.
     answers.got.clear();
@@ -337,8 +345,8 @@ TEST_F(PortalShortcutsTest, ActivatedInOurSessionIsThePressAndNewKeysAreANewSess
     EXPECT_EQ(closes[0].path(), sessions_[0]);
     activate(sessions_[0], "one-touch"); // the closed session's
     activate(sessions_[1], "copy");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.presses.size() >= 2; }, 5000));
-    EXPECT_EQ(answers.presses, (QStringList{"one-touch", "copy"}));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.presses.size() >= 3; }, 5000));
+    EXPECT_EQ(answers.presses, (QStringList{"one-touch", "one-touch", "copy"}));
 }
 
 TEST_F(PortalShortcutsTest, ADeclinedBindingIsRefusedAndNoGlobalShortcutsIsUnavailable) {

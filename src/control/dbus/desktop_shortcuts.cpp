@@ -1,8 +1,19 @@
 #include "control/dbus/desktop_shortcuts.h"
 
 #include <QDBusConnectionInterface>
+#include <chrono>
 
 namespace lumicue {
+
+ShortcutClock steadyShortcutClock(ShortcutClock clock) {
+    if (clock)
+        return clock;
+    return [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    };
+}
 
 std::unique_ptr<DesktopShortcuts> findDesktopShortcuts(const QDBusConnection& bus) {
     QDBusConnectionInterface* daemon = bus.isConnected() ? bus.interface() : nullptr;

@@ -7,6 +7,8 @@
 
 #include <QDBusConnection>
 #include <QObject>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,9 +36,16 @@ signals:
     void pressed(const QString& command);
 };
 
+// A monotonic clock in milliseconds, for telling a held key's repeats (steady by default).
+using ShortcutClock = std::function<std::int64_t()>;
+
 // KDE's service when it runs on the bus, else the portal's when the bus has it; null for none.
 std::unique_ptr<DesktopShortcuts> findDesktopShortcuts(const QDBusConnection& bus);
-std::unique_ptr<DesktopShortcuts> makeKdeShortcuts(const QDBusConnection& bus);
-std::unique_ptr<DesktopShortcuts> makePortalShortcuts(const QDBusConnection& bus);
+std::unique_ptr<DesktopShortcuts> makeKdeShortcuts(const QDBusConnection& bus,
+                                                   ShortcutClock clock = {});
+std::unique_ptr<DesktopShortcuts> makePortalShortcuts(const QDBusConnection& bus,
+                                                      ShortcutClock clock = {});
+// The steady clock, where none is given.
+ShortcutClock steadyShortcutClock(ShortcutClock clock);
 
 } // namespace lumicue

@@ -3,6 +3,7 @@
 // component's globalShortcutPressed.
 
 #include "control/dbus/desktop_shortcuts.h"
+#include "control/held_shortcuts.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -64,7 +65,8 @@ constexpr uint kNoAutoloading = 4;
 class KdeShortcuts final : public DesktopShortcuts {
     Q_OBJECT
 public:
-    explicit KdeShortcuts(const QDBusConnection& bus) : bus_(bus) {
+    KdeShortcuts(const QDBusConnection& bus, ShortcutClock clock)
+        : bus_(bus), clock_(steadyShortcutClock(std::move(clock))) {
         qDBusRegisterMetaType<KdeKey>();
         qDBusRegisterMetaType<QList<KdeKey>>();
     }
@@ -102,9 +104,14 @@ public:
     }
 
 private slots:
+    // KWin sends a held key's auto-repeat as presses, and one release at the end.
     void shortcutPressed(const QString& component, const QString& action, qlonglong) {
-        if (component == kComponent && bound_.contains(action))
+        if (component == kComponent && bound_.contains(action) && held_.press(action, clock_()))
             emit pressed(action);
+    }
+    void shortcutReleased(const QString& component, const QString& action, qlonglong) {
+        if (component == kComponent)
+            held_.release(action);
     }
 
     // The performer changed or removed our key in the desktop's settings.
@@ -180,17 +187,23 @@ private:
         bus_.connect(kService, QString(), QStringLiteral("org.kde.kglobalaccel.Component"),
                      QStringLiteral("globalShortcutPressed"), this,
                      SLOT(shortcutPressed(QString, QString, qlonglong)));
+        bus_.connect(kService, QString(), QStringLiteral("org.kde.kglobalaccel.Component"),
+                     QStringLiteral("globalShortcutReleased"), this,
+                     SLOT(shortcutReleased(QString, QString, qlonglong)));
     }
 
     QDBusConnection bus_;
+    ShortcutClock clock_;
+    HeldShortcuts held_;
     std::map<QString, ShortcutWish> bound_;
     bool listening_ = false;
 };
 
 } // namespace
 
-std::unique_ptr<DesktopShortcuts> makeKdeShortcuts(const QDBusConnection& bus) {
-    return std::make_unique<KdeShortcuts>(bus);
+std::unique_ptr<DesktopShortcuts> makeKdeShortcuts(const QDBusConnection& bus,
+                                                   ShortcutClock clock) {
+    return std::make_unique<KdeShortcuts>(bus, std::move(clock));
 }
 
 } // namespace lumicue

@@ -3,6 +3,7 @@
 // set of keys is a new session: a session's shortcuts are bound once.
 
 #include "control/dbus/desktop_shortcuts.h"
+#include "control/held_shortcuts.h"
 
 #include <QDBusArgument>
 #include <QDBusMessage>
@@ -83,7 +84,8 @@ private:
 class PortalShortcuts final : public DesktopShortcuts {
     Q_OBJECT
 public:
-    explicit PortalShortcuts(const QDBusConnection& bus) : bus_(bus) {
+    PortalShortcuts(const QDBusConnection& bus, ShortcutClock clock)
+        : bus_(bus), clock_(steadyShortcutClock(std::move(clock))) {
         qDBusRegisterMetaType<PortalShortcut>();
         qDBusRegisterMetaType<QList<PortalShortcut>>();
     }
@@ -126,8 +128,14 @@ private slots:
     void activated(const QDBusMessage& message) {
         const QList<QVariant> args = message.arguments();
         if (args.size() >= 2 && !session_.isEmpty() && pathOf(args[0]) == session_ &&
-            wishes_.contains(args[1].toString()))
+            wishes_.contains(args[1].toString()) && held_.press(args[1].toString(), clock_()))
             emit pressed(args[1].toString());
+    }
+    // The key let go (a held key may have been Activated again by its repeats).
+    void deactivated(const QDBusMessage& message) {
+        const QList<QVariant> args = message.arguments();
+        if (args.size() >= 2 && pathOf(args[0]) == session_)
+            held_.release(args[1].toString());
     }
 
     // The performer changed our keys in the desktop's settings.
@@ -219,6 +227,8 @@ private:
         listening_ = true;
         bus_.connect(kService, kPath, kInterface, QStringLiteral("Activated"), this,
                      SLOT(activated(QDBusMessage)));
+        bus_.connect(kService, kPath, kInterface, QStringLiteral("Deactivated"), this,
+                     SLOT(deactivated(QDBusMessage)));
         bus_.connect(kService, kPath, kInterface, QStringLiteral("ShortcutsChanged"), this,
                      SLOT(shortcutsChanged(QDBusMessage)));
     }
@@ -244,6 +254,8 @@ private:
     }
 
     QDBusConnection bus_;
+    ShortcutClock clock_;
+    HeldShortcuts held_;
     std::map<QString, ShortcutWish> wishes_;
     QString session_;
     int round_ = 0;
@@ -253,8 +265,9 @@ private:
 
 } // namespace
 
-std::unique_ptr<DesktopShortcuts> makePortalShortcuts(const QDBusConnection& bus) {
-    return std::make_unique<PortalShortcuts>(bus);
+std::unique_ptr<DesktopShortcuts> makePortalShortcuts(const QDBusConnection& bus,
+                                                      ShortcutClock clock) {
+    return std::make_unique<PortalShortcuts>(bus, std::move(clock));
 }
 
 } // namespace lumicue
