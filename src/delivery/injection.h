@@ -48,6 +48,11 @@ inline constexpr int kPastedRecoveryMs = 10000;
 inline constexpr int kKeyboardStillMs = 800;
 inline constexpr int kKeysHeldWaitMs = 5000;
 inline constexpr int kKeyPollMs = 20;
+// Where the system lets the user's keys be held while the target is in front: once the send has
+// ended they are handed back as soon as the window they were typed into has the keyboard again,
+// at most kHandBackWaitMs after the end; else they are dropped, never sent anywhere else.
+inline constexpr int kHandBackWaitMs = 1000;
+inline constexpr int kHandBackPollMs = 20;
 
 // A target reads its paste when it gets round to the Ctrl+V; a busy page does so late. The line
 // is delivered only when that read came after the chord, so TAB and Enter wait for it, at most
@@ -157,6 +162,11 @@ public:
     // The window the user was in before the send: given the front back while the user's keys
     // come in, so they do not land in the target.
     void setReturnWindow(platform::WindowHandle window) { returnTo_ = window; }
+    // The user's keys are held from the moment the front is taken (where the system can): the
+    // front goes back to them when the send ends, and the keys with it.
+    void setHoldKeys(bool hold) { holdWanted_ = hold; }
+    // The user's keys are held now; whoever ends the send hands them back.
+    bool holdingKeys() const { return holding_; }
     // A key waits for the target's focus to come back into its text field.
     bool heldForField() const;
     // What the target last told of its focus; Unknown before the first check point.
@@ -199,6 +209,8 @@ private:
     const SendWaits waits_;
     const InjectionHooks hooks_;
     platform::WindowHandle returnTo_ = 0;
+    bool holdWanted_ = false;
+    bool holding_ = false;
     InjectionPhase phase_ = InjectionPhase::Start;
     InjectionResult result_;
     bool pasted_ = false;

@@ -12,8 +12,8 @@
 
 #include "delivery/injection.h"
 #include "delivery/send_lead.h"
-#include "show/show_state.h"
 #include "platform/platform.h"
+#include "show/show_state.h"
 
 #include <QString>
 #include <QTimer>
@@ -102,7 +102,12 @@ private:
     // The job at the head of the queue, or an answer without any step for it.
     bool startNextJob();
     void finishCurrent(InjectionResult result);
+    // A clock line takes the front from another window: it goes back there at the end.
+    bool givesFrontBack(const SendJob& job) const;
     void giveFrontBack(const SendJob& job);
+    // The user's keys held during the last send go to the window they were typed into once it
+    // has the keyboard again. False while it does not yet.
+    bool handBackKeys();
     // The status line's words on whether this target's comment box is checked.
     void noteDeliveryCheck(platform::FocusKind seen);
 
@@ -125,6 +130,9 @@ private:
     std::int64_t noFieldEndedAt_ = 0;
     // When the last send's paste went out, while the target has not read it yet.
     std::optional<std::int64_t> pasteUnreadSince_;
+    // The window the keys held during the last send go back to, and since when.
+    std::optional<platform::WindowHandle> handBackTo_;
+    std::int64_t handBackSince_ = 0;
     bool manual_ = false;
     SendLeadMeter lead_;
     QTimer timer_;

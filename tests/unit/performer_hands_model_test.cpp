@@ -2,7 +2,8 @@
 // held and typed, another program's menu open, the front taken by a bystander, a page that reads
 // its paste late or never, output switched off and on, the clock stopped, the target closed, the
 // focus clicked out of the comment box (where the target tells where its focus is; a page's own
-// paste listener then reads the clipboard without pasting).
+// paste listener then reads the clipboard without pasting), and, where the system lets them be
+// held, the performer's keys kept from every window while a clock line has the target in front.
 // One invariant: every line is delivered whole, once and in order into the target, or reported
 // not delivered (a clock line dropped only by the performer's own switch or stop); nothing
 // reaches any other window; no comment holds two lines or a line and a half.
@@ -81,6 +82,8 @@ std::string runShow(unsigned seed) {
     if (exposure > 0)
         fake.focus[kTarget] = platform::FocusKind::TextField;
     fake.fieldReadable[kTarget] = exposure == 2;
+    std::mt19937 holdRng(seed * 104729u + 3);
+    fake.keysCanBeHeld = holdRng() % 2 == 0;
 
     const std::int64_t t0 = fake.monotonicMs();
     std::vector<Event> events;
@@ -290,13 +293,28 @@ std::string runShow(unsigned seed) {
     }
     if (sender.busy())
         fail("sender still busy");
+    if (fake.holdingKeys())
+        fail("the performer's keys are still held");
+    // Kept keys go back only to the window they were typed into, never into the target.
+    for (const auto& c : fake.callsOfKind("replayed"))
+        if (c.window == kTarget)
+            fail("a held key replayed into the target at " + std::to_string(c.atMs - t0));
     // The front is never taken while the performer types, and no second letter of theirs meets
     // our Ctrl (the first one lets go of it).
     {
         std::optional<std::int64_t> lastTap;
         bool ctrlDown = false;
         int lettersUnderCtrl = 0;
+        // While the keys are held the send may take the front back from a bystander.
+        bool holding = false, holdBegun = false;
         for (const auto& c : fake.calls()) {
+            if (c.kind == "hold" && !c.release)
+                holding = holdBegun = true;
+            if (c.kind == "handBack")
+                holding = false;
+            // A held letter was typed all the same: the next line waits for the hands too.
+            if (c.kind == "heldkey" && !c.release)
+                lastTap = c.atMs;
             if (c.kind == "userkey" && !c.release) {
                 lastTap = c.atMs;
                 if (ctrlDown && ++lettersUnderCtrl > 1)
@@ -306,7 +324,10 @@ std::string runShow(unsigned seed) {
                 ctrlDown = !c.release;
                 lettersUnderCtrl = 0;
             }
-            if (c.kind == "foreground" && c.window == kTarget && lastTap &&
+            const bool heldFront = holding && !holdBegun;
+            if (c.kind == "foreground" && c.window == kTarget)
+                holdBegun = false;
+            if (c.kind == "foreground" && c.window == kTarget && !heldFront && lastTap &&
                 c.atMs - *lastTap < kKeyboardStillMs)
                 fail("front taken " + std::to_string(c.atMs - *lastTap) +
                      " ms after a letter, at " + std::to_string(c.atMs - t0));

@@ -16,7 +16,8 @@ struct FakeCall {
     // "clipboard", "raise", "foreground", "key", "sleep", "watch", "stepAside", "comeBack",
     // "read" (a window pasted the clipboard's text), "userkey" (the user's own key, into the
     // window in front), "keyDropped" (a key of ours not made: the user broke its chord),
-    // "focusField"
+    // "focusField", "hold" (release: refused), "heldkey" (the user's key kept from every
+    // window), "handBack" (release: dropped), "replayed" (a kept key made again, into the window)
     std::string kind;
     WindowHandle window = 0;
     std::u16string text;
@@ -45,11 +46,13 @@ public:
     std::optional<std::u16string> setClipboardText(const std::u16string& text) override;
     bool clipboardTaken() override { return clipboardRead; }
     std::optional<std::uint64_t> clipboardReadCount() override;
-    bool userKeyHeld() override { return userKeyDown || userKeysDown_ > 0; }
+    bool userKeyHeld() override { return !holding_ && (userKeyDown || userKeysDown_ > 0); }
     std::optional<std::int64_t> lastUserKeyMs() override { return lastUserKey_; }
     FocusedElement focusedElement(WindowHandle window) override;
     std::optional<std::u16string> fieldText(WindowHandle window) override;
     bool focusField(WindowHandle window) override;
+    bool holdUserKeys() override;
+    std::size_t handBackUserKeys(bool replay) override;
     void keyEvent(std::uint8_t virtualKey, bool release) override;
     void sleep(int milliseconds) override;
     std::int64_t monotonicMs() override;
@@ -63,7 +66,8 @@ public:
     void advance(std::int64_t milliseconds) { nowMs_ += milliseconds; }
     void clearCalls() { calls_.clear(); }
     // The user presses or releases a key of their own now, into the window in front. Like the
-    // real backends, a press lets go of the keys we hold at once.
+    // real backends, a press lets go of the keys we hold at once; while keys are held it is
+    // kept instead.
     void userKey(bool release);
     // A press and its release between two looks of the sender.
     void userTap() {
@@ -112,6 +116,9 @@ public:
     bool focusFieldWorks = true;
     // The user holds a key down.
     bool userKeyDown = false;
+    // The system lets the user's keys be held during a send.
+    bool keysCanBeHeld = false;
+    bool holdingKeys() const { return holding_; }
     std::u16string user = u"tester";
     std::u16string path = u"/opt/lumicue/lumicue";
     VersionInfo version{u"Lumicue", u"2.0.35.0", u"Copyright (C) 2026 The Lumicue developers"};
@@ -143,6 +150,9 @@ private:
     std::set<std::uint8_t> ownDown_, letGo_, droppedPresses_;
     int userKeysDown_ = 0;
     std::optional<std::int64_t> lastUserKey_;
+    bool holding_ = false;
+    std::vector<bool> held_; // kept key events, true for a release
+    std::optional<std::int64_t> lastHeld_;
     std::vector<FakeCall> calls_;
 };
 
