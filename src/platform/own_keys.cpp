@@ -56,6 +56,18 @@ bool OwnKeyLedger::takeEvent(unsigned code, bool release, bool maybeOurs, std::i
     return true;
 }
 
+void OwnKeyLedger::announce(unsigned code, bool release, std::int64_t nowMs) {
+    std::lock_guard lock(mutex_);
+    if (byAnnouncement_)
+        announced_.push_back({code, release, nowMs});
+}
+
+void OwnKeyLedger::noteUserKey(std::int64_t atMs) {
+    std::lock_guard lock(mutex_);
+    if (!lastUserKey_ || atMs > *lastUserKey_)
+        lastUserKey_ = atMs;
+}
+
 std::optional<std::int64_t> OwnKeyLedger::lastUserKey() const {
     std::lock_guard lock(mutex_);
     return lastUserKey_;

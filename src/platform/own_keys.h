@@ -29,6 +29,12 @@ public:
     bool takeEvent(unsigned code, bool release, bool maybeOurs, std::int64_t nowMs,
                    std::vector<unsigned>& letGo);
 
+    // A key of ours made outside any chord (a held key of the user's handed back): told apart
+    // like the others, but it breaks no chord and is let go of by none.
+    void announce(unsigned code, bool release, std::int64_t nowMs);
+    // The user typed at that moment although no window saw it (the key was held).
+    void noteUserKey(std::int64_t atMs);
+
     std::optional<std::int64_t> lastUserKey() const;
     bool userKeyHeld() const;
     // A key of ours is down: a key the system says is held is not the user's.

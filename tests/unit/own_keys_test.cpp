@@ -12,9 +12,10 @@ namespace {
 
 constexpr unsigned kCtrl = 37, kV = 55, kY = 29;
 
-// One step: our key about to be made ("own"), or an event the system reports ("event").
+// One step: our key about to be made ("own"), a held key of the user's about to be made again
+// ("replay"), or an event the system reports ("event").
 struct Step {
-    enum { Own, Event } kind;
+    enum { Own, Replay, Event } kind;
     unsigned code;
     bool release;
     bool maybeOurs = true; // the event came through our device
@@ -22,18 +23,24 @@ struct Step {
 };
 
 struct Seen {
-    std::string made;  // our keys made: "37v 55v 55^"; left out ones as "(55v)"
+    std::string made;  // our keys made: "37v 55v 55^"; left out ones as "(55v)"; replays "+29v"
     std::string user;  // events judged the user's
     std::string letGo; // our keys to release at once
 };
 
 Seen run(OwnKeyLedger& ledger, const std::vector<Step>& steps) {
     Seen seen;
-    auto add = [](std::string& s, unsigned code, bool release, bool kept = true) {
-        const std::string item = std::to_string(code) + (release ? "^" : "v");
+    auto add = [](std::string& s, unsigned code, bool release, bool kept = true,
+                  const char* mark = "") {
+        const std::string item = mark + std::to_string(code) + (release ? "^" : "v");
         s += (s.empty() ? "" : " ") + (kept ? item : "(" + item + ")");
     };
     for (const Step& step : steps) {
+        if (step.kind == Step::Replay) {
+            ledger.announce(step.code, step.release, step.at);
+            add(seen.made, step.code, step.release, true, "+");
+            continue;
+        }
         if (step.kind == Step::Own) {
             add(seen.made, step.code, step.release,
                 ledger.beforeOwnKey(step.code, step.release, step.at));
@@ -90,6 +97,17 @@ TEST(OwnKeyLedgerTest, AnnouncedEventsAreOursTheRestTheUsers) {
         {"a user's release lets nothing go",
          {{S::Own, kCtrl, false}, {S::Event, kY, true, false}, {S::Own, kV, false}},
          {"37v 55v", "29^", ""}},
+        // Held keys handed back are ours even while a chord the user broke is being undone,
+        // and are not left out with it.
+        {"held keys handed back",
+         {{S::Own, kCtrl, false},
+          {S::Event, kCtrl, false},
+          {S::Event, kV, false, false},
+          {S::Replay, kY, false},
+          {S::Event, kY, false},
+          {S::Replay, kY, true},
+          {S::Event, kY, true}},
+         {"37v +29v +29^", "55v", "37^"}},
         // An announced event never seen (the connection broke) does not hide a later key.
         {"announcements expire",
          {{S::Own, kY, false, true, 0},
@@ -131,6 +149,11 @@ TEST(OwnKeyLedgerTest, HeldKeysAndTheLastKeyComeFromTheUsersEventsOnly) {
         ledger.takeEvent(kV, true, false, 360, letGo);
         EXPECT_FALSE(ledger.userKeyHeld());
         EXPECT_EQ(ledger.lastUserKey(), 360);
+        // Keys typed while held: no window saw them, but they were typed then.
+        ledger.noteUserKey(500);
+        ledger.noteUserKey(450);
+        EXPECT_EQ(ledger.lastUserKey(), 500);
+        EXPECT_FALSE(ledger.userKeyHeld());
     }
 }
 
