@@ -12,12 +12,14 @@ namespace {
 
 // A hook procedure has no context of its own; one hook per process.
 std::atomic<KeyHook*> installed{nullptr};
-std::function<void(const KBDLLHOOKSTRUCT&, bool)> onKey;
+// True: the key is swallowed, no window sees it.
+std::function<bool(const KBDLLHOOKSTRUCT&, bool)> onKey;
 
 LRESULT CALLBACK keyboardProc(int code, WPARAM message, LPARAM data) {
     if (code == HC_ACTION && onKey) {
         const bool release = message == WM_KEYUP || message == WM_SYSKEYUP;
-        onKey(*reinterpret_cast<const KBDLLHOOKSTRUCT*>(data), release);
+        if (onKey(*reinterpret_cast<const KBDLLHOOKSTRUCT*>(data), release))
+            return 1;
     }
     return CallNextHookEx(nullptr, code, message, data);
 }
@@ -29,10 +31,16 @@ KeyHook::KeyHook(std::function<std::int64_t()> clock) : clock_(std::move(clock))
     if (!installed.compare_exchange_strong(none, this))
         return;
     onKey = [this](const KBDLLHOOKSTRUCT& key, bool release) {
+        // Keys programs inject (ours, a remote desktop's) are never kept.
+        if (!(key.flags & LLKHF_INJECTED) &&
+            kept_.take({key.vkCode, key.scanCode, (key.flags & LLKHF_EXTENDED) != 0, release},
+                       clock_()))
+            return true;
         std::vector<unsigned> letGo;
         ledger_.takeEvent(key.vkCode, release, key.dwExtraInfo == kOwnKeyMark, clock_(), letGo);
         for (const unsigned vk : letGo)
             keybd_event(static_cast<BYTE>(vk), 0, KEYEVENTF_KEYUP, kOwnKeyMark);
+        return false;
     };
     std::mutex mutex;
     std::condition_variable ready;
@@ -57,6 +65,20 @@ KeyHook::KeyHook(std::function<std::int64_t()> clock) : clock_(std::move(clock))
     });
     std::unique_lock lock(mutex);
     ready.wait(lock, [&] { return started; });
+}
+
+bool KeyHook::hold() {
+    if (!working_ || kept_.keeping())
+        return false;
+    kept_.begin(clock_());
+    return true;
+}
+
+std::vector<KeptKey> KeyHook::endHold() {
+    std::vector<KeptKey> rest = kept_.end();
+    if (const auto last = kept_.lastKept())
+        ledger_.noteUserKey(*last);
+    return rest;
 }
 
 KeyHook::~KeyHook() {

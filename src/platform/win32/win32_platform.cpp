@@ -8,6 +8,7 @@
 #include "platform/win32/msaa_focus.h"
 
 #include <bitset>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <vector>
@@ -157,6 +158,51 @@ public:
         if (keys_.working() && !keys_.ledger().beforeOwnKey(virtualKey, release, monotonicMs()))
             return;
         keybd_event(virtualKey, 0, release ? KEYEVENTF_KEYUP : 0, win32::kOwnKeyMark);
+    }
+
+    bool holdUserKeys() override {
+        // LUMICUE_HOLD_KEYS=0 lets every key through as before.
+        const char* off = std::getenv("LUMICUE_HOLD_KEYS");
+        return !(off && std::strcmp(off, "0") == 0) && keys_.hold();
+    }
+
+    std::size_t handBackUserKeys(bool replay) override {
+        if (!keys_.working())
+            return 0;
+        if (!replay) {
+            keys_.endHold();
+            return 0;
+        }
+        std::bitset<256> down;
+        std::size_t made = 0;
+        const auto make = [&](const std::vector<KeptKey>& keys) {
+            std::vector<INPUT> inputs;
+            for (const KeptKey& key : keys) {
+                if (key.code >= down.size() || down.test(key.code) != key.release)
+                    continue;
+                down.set(key.code, !key.release);
+                INPUT input{};
+                input.type = INPUT_KEYBOARD;
+                input.ki.wVk = static_cast<WORD>(key.code);
+                input.ki.wScan = static_cast<WORD>(key.scan);
+                input.ki.dwFlags = (key.release ? KEYEVENTF_KEYUP : 0) |
+                                   (key.extended ? KEYEVENTF_EXTENDEDKEY : 0);
+                input.ki.dwExtraInfo = win32::kOwnKeyMark;
+                inputs.push_back(input);
+            }
+            if (!inputs.empty())
+                made += SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+        };
+        // Made while the hook still keeps, so a key typed meanwhile cannot overtake them.
+        make(keys_.takeHeld());
+        make(keys_.endHold());
+        // A key still down is let go after its press.
+        std::vector<KeptKey> up;
+        for (unsigned code = 0; code < down.size(); ++code)
+            if (down.test(code))
+                up.push_back({code, 0, false, true});
+        make(up);
+        return made;
     }
 
     std::optional<std::int64_t> lastUserKeyMs() override {
