@@ -77,6 +77,24 @@ done
 echo "== win32_backend_test (Wine) [${SECONDS}s]"
 run_built 180 "$build/tests/win32/win32_backend_test.exe" || fail "win32_backend_test"
 
+# 1b. The performer's keys held during a send: typed on Wine's own keyboard (X11 keys Wine hands
+#     to its window as the keyboard's), not injected.
+echo "== key_hold_probe (Wine) [${SECONDS}s]"
+if command -v xdotool >/dev/null; then
+    WINEPATH="$built_path" timeout 60 wine "$build/tests/win32/key_hold_probe.exe" >"$work/hold.out" 2>&1 &
+    hold_pid=$!
+    wait_line() { for _ in $(seq 200); do grep -q "$1" "$work/hold.out" && return 0; sleep 0.1; done; return 1; }
+    if wait_line READY1; then
+        xdotool windowfocus "$(xdotool search --name 'key hold probe' | head -n1)" 2>/dev/null
+        xdotool type --delay 60 ab
+        wait_line READY2 && xdotool type --delay 60 cd
+    fi
+    wait "$hold_pid" || fail "key_hold_probe: $(cat "$work/hold.out")"
+    cat "$work/hold.out"
+else
+    echo "no xdotool: the held keys are not tried"
+fi
+
 # 2. Lumicue's windows delivering through the Win32 backend; the screen grab and the caption
 #    places are kept for the packaged program's check below. The overlay page is read from
 #    this side of Wine by headless Chromium (overlay_probe.py), as OBS would read it.
