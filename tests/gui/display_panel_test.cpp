@@ -6,6 +6,7 @@
 #include "display/form_display.h"
 #include "support/cue_rows.h"
 #include "support/gui_fixture.h"
+#include "support/print_qstring.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -17,10 +18,6 @@
 #include <cmath>
 
 using namespace lumicue;
-
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << text.toStdString();
-}
 
 namespace {
 

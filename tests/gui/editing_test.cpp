@@ -1,6 +1,7 @@
 // The editing commands of the cue list on the real main window and split dialog.
 #include "cues/form_cut.h"
 #include "support/gui_fixture.h"
+#include "support/print_qstring.h"
 
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -9,10 +10,6 @@
 
 using namespace lumicue;
 using lumicue::testing::GuiFixture;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "support/drag_drop.h"
 #include "support/file_bytes.h"
 #include "support/gui_fixture.h"
+#include "support/print_qstring.h"
 #include "support/test_data.h"
 
 #include <QAbstractItemView>
@@ -28,10 +29,6 @@
 #include <functional>
 
 using namespace lumicue;
-
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << text.toStdString();
-}
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "support/drag_drop.h"
 #include "support/file_bytes.h"
 #include "support/gui_fixture.h"
+#include "support/print_qstring.h"
 #include "support/test_data.h"
 
 #include <QDir>
@@ -19,10 +20,6 @@
 #include <QUrl>
 
 using namespace lumicue;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

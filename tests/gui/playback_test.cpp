@@ -9,6 +9,7 @@
 #include "show/show_state.h"
 #include "support/cue_rows.h"
 #include "support/gui_fixture.h"
+#include "support/print_qstring.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -17,10 +18,6 @@
 #include <QSpinBox>
 
 using namespace lumicue;
-
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << text.toStdString();
-}
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include "cues/form_save.h"
 #include "cues/script_save.h"
 #include "support/gui_fixture.h"
+#include "support/print_qstring.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,10 +15,6 @@
 
 using namespace lumicue;
 using lumicue::testing::GuiFixture;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
@@ -133,7 +130,7 @@ TEST_F(Saving, CancelWritesNothingAndKeepsTheList) {
     EXPECT_EQ(prompts.size(), 2u);
     EXPECT_EQ(readBytes(path), original);
     EXPECT_EQ(readBytes(other), QByteArray("keep"));
-    EXPECT_EQ(main().cueList().size(), 8); // trailing empty rows still there
+    EXPECT_EQ(main().cueList().size(), 8);          // trailing empty rows still there
     EXPECT_EQ(main().document.SaveFileName, other); // a name accepted in an earlier pass stays
     EXPECT_TRUE(dialogs.informations.isEmpty());
     EXPECT_TRUE(main().isVisible());

@@ -1,15 +1,12 @@
 // Time shifting from the popup menu on the real main window and shift dialog.
 #include "playback/form_shift.h"
 #include "support/gui_fixture.h"
+#include "support/print_qstring.h"
 
 #include <QLineEdit>
 
 using namespace lumicue;
 using lumicue::testing::GuiFixture;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,15 +1,11 @@
 // Join, split, end mark, modes and the way back to script text, on the cue list model.
 #include "cues/cue_editing.h"
 #include "cues/script_format.h"
+#include "support/print_qstring.h"
 
 #include <gtest/gtest.h>
 
 using namespace lumicue;
-
-// Readable failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

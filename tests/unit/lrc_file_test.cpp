@@ -1,6 +1,7 @@
 // LRC files: fixtures as users have them, the encodings, writing and reading back.
 #include "cues/lrc_file.h"
 #include "cues/script_format.h"
+#include "support/print_qstring.h"
 #include "support/test_data.h"
 
 #include <QFile>
@@ -8,10 +9,6 @@
 #include <gtest/gtest.h>
 
 using namespace lumicue;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

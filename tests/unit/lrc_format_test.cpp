@@ -1,14 +1,11 @@
 #include "cues/lrc_check.h"
 #include "cues/lrc_format.h"
 #include "cues/script_format.h"
+#include "support/print_qstring.h"
 
 #include <gtest/gtest.h>
 
 using namespace lumicue;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,15 +1,12 @@
 // lumicue-script with LRC files: shown, checked on their own lines, converted both ways.
 #include "support/file_bytes.h"
+#include "support/print_qstring.h"
 #include "support/script_tool_run.h"
 #include "support/test_data.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "settings/ini_file.h"
 #include "support/file_bytes.h"
 #include "support/full_disk.h"
+#include "support/print_qstring.h"
 
 #include <QDir>
 #include <QFile>
@@ -19,10 +20,6 @@
 #endif
 
 using namespace lumicue;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -4,6 +4,7 @@
 #include "cues/save_policy.h"
 #include "cues/script_save.h"
 #include "support/cue_rows.h"
+#include "support/print_qstring.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -11,10 +12,6 @@
 #include <gtest/gtest.h>
 
 using namespace lumicue;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 using lumicue::testing::row;
 

@@ -5,6 +5,7 @@
 #include "cues/script_save.h"
 #include "support/cue_rows.h"
 #include "support/full_disk.h"
+#include "support/print_qstring.h"
 #include "support/test_data.h"
 
 #include <QCoreApplication>
@@ -28,11 +29,6 @@
 #endif
 
 using namespace lumicue;
-
-// Readable failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -3,6 +3,7 @@
 #include "setlist/m3u_playlist.h"
 #include "setlist/setlist_file.h"
 #include "support/file_bytes.h"
+#include "support/print_qstring.h"
 #include "support/test_data.h"
 
 #include <QDir>
@@ -13,10 +14,6 @@
 #include <gtest/gtest.h>
 
 using namespace lumicue;
-
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 

@@ -1,14 +1,11 @@
 #include "cues/time_text.h"
 #include "playback/playback_clock.h"
 #include "support/cue_rows.h"
+#include "support/print_qstring.h"
 
 #include <gtest/gtest.h>
 
 using namespace lumicue;
-
-void PrintTo(const QString& text, std::ostream* os) {
-    *os << text.toStdString();
-}
 
 namespace {
 

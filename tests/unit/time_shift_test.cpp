@@ -1,15 +1,11 @@
 // Moving time texts: the 0.10 s nudge of one row and the shift of every timed row.
-#include "playback/time_shift.h"
 #include "cues/time_text.h"
+#include "playback/time_shift.h"
+#include "support/print_qstring.h"
 
 #include <gtest/gtest.h>
 
 using namespace lumicue;
-
-// Readable failure messages.
-inline void PrintTo(const QString& s, std::ostream* os) {
-    *os << '"' << s.toStdString() << '"';
-}
 
 namespace {
 
