@@ -1,3 +1,4 @@
+#include "app/after_first_paint.h"
 #include "app/app_dialogs.h"
 #include "app/backend_startup.h"
 #include "app/command_line_info.h"
@@ -79,8 +80,6 @@ int main(int argc, char* argv[]) {
     if (const auto status = handActionOver(argc, argv))
         return *status;
     QApplication app(argc, argv);
-    if (const QIcon icon = lumicue::programIcon(); !icon.isNull())
-        app.setWindowIcon(icon);
     lumicue::installQtTranslations(app, QLocale::system());
     try {
         lumicue::StartedPlatform started = lumicue::startPlatform(app.arguments());
@@ -102,6 +101,13 @@ int main(int argc, char* argv[]) {
             dialogs.showError(FormMain, overlay.error);
         else if (overlay.port)
             FormMain->StartOverlayOnPort(*overlay.port);
+        // Not needed for the first sight of the window: the icon (every size decoded) and the
+        // fields of 「その他」, a page not shown at start.
+        lumicue::afterFirstPaint(*FormMain, [&app] {
+            if (const QIcon icon = lumicue::programIcon(); !icon.isNull())
+                app.setWindowIcon(icon);
+            FormMain->handsFree()->buildPage();
+        });
         lumicue::exitAfterFirstPaintIfAsked(*FormMain);
         lumicue::startWorkSafety(*FormMain, session, start);
         lumicue::takeHandOvers(instance, *FormMain);

@@ -60,17 +60,21 @@ QString labelOf(const QString& command) {
 
 HandsFree::HandsFree(TFormMain& form, QBoxLayout& page, QString settingsPath)
     : QObject(&form), form_(form), settingsPath_(std::move(settingsPath)),
-      hotkeys_(readHotkeySettings(IniFile())), grabber_(new GlobalHotkeys(form.platform(), this)) {
+      hotkeys_(readHotkeySettings(IniFile())), grabber_(new GlobalHotkeys(form.platform(), this)),
+      page_(&page) {
     connect(grabber_, &GlobalHotkeys::pressed, this, &HandsFree::hotkeyPressed);
     connect(&form_.commands(), &ShowCommands::pressIgnored, this, [this](Command, int total) {
         form_.ShowStatus(QStringLiteral("二度押しを無視しました（%1 回）").arg(total));
     });
-    buildPage(page);
 }
 
 HandsFree::~HandsFree() = default;
 
-void HandsFree::buildPage(QBoxLayout& page) {
+void HandsFree::buildPage() {
+    if (!page_)
+        return;
+    QBoxLayout& page = *page_;
+    page_ = nullptr;
     auto* keys = new QGroupBox(QStringLiteral("ホットキー（ほかのウィンドウが前面でも効くキー）"));
     auto* grid = new QGridLayout(keys);
     int row = 0;
@@ -159,15 +163,24 @@ void HandsFree::buildPage(QBoxLayout& page) {
     const int at = page.count() > 0 ? page.count() - 1 : 0;
     page.insertWidget(at, keys);
     page.insertWidget(at + 1, remote);
+    showSettings();
+}
+
+// The fields as the settings are now (they may have been read before the page was made).
+void HandsFree::showSettings() {
+    if (page_)
+        return;
+    for (const auto& [command, edit] : edits_)
+        edit->setKeySequence(hotkeys_.keyFor(command));
+    guardBox_->setValue(hotkeys_.repeatGuardMs);
+    for (const auto& [command, label] : statuses_)
+        showKeyStatus(command);
+    showRemote();
 }
 
 void HandsFree::load(const IniFile& ini) {
     hotkeys_ = readHotkeySettings(ini);
     remote_ = readRemoteSettings(ini);
-    for (const HotkeyBinding& b : hotkeys_.bindings)
-        if (KeyField* edit = keyEdit(b.command))
-            edit->setKeySequence(b.key);
-    guardBox_->setValue(hotkeys_.repeatGuardMs);
     form_.commands().setRepeatGuard(hotkeys_.repeatGuardMs,
                                     [this] { return form_.platform().monotonicMs(); });
     if (!hotkeys_.problems.isEmpty())
@@ -177,7 +190,7 @@ void HandsFree::load(const IniFile& ini) {
         keepRemoteNow();
     if (remoteOn())
         form_.RestartLocalServer();
-    showRemote();
+    showSettings();
 }
 
 void HandsFree::save(IniFile& ini) const {
@@ -192,12 +205,14 @@ CommandAnswer HandsFree::pressByName(const QString& name) {
     return form_.commands().press(*c);
 }
 
-KeyField* HandsFree::keyEdit(const QString& command) const {
+KeyField* HandsFree::keyEdit(const QString& command) {
+    buildPage();
     const auto it = edits_.find(command);
     return it == edits_.end() ? nullptr : it->second;
 }
 
-QLabel* HandsFree::keyStatus(const QString& command) const {
+QLabel* HandsFree::keyStatus(const QString& command) {
+    buildPage();
     const auto it = statuses_.find(command);
     return it == statuses_.end() ? nullptr : it->second;
 }
@@ -249,10 +264,11 @@ void HandsFree::grabKeys() {
 }
 
 void HandsFree::showKeyStatus(const QString& command) {
-    QLabel* label = keyStatus(command);
-    const auto it = grabs_.find(command);
-    if (!label)
+    const auto field = statuses_.find(command); // none before the page is made
+    if (field == statuses_.end())
         return;
+    QLabel* label = field->second;
+    const auto it = grabs_.find(command);
     if (it == grabs_.end()) {
         label->setText({});
         return;
@@ -322,6 +338,8 @@ void HandsFree::keepRemoteNow() {
 }
 
 void HandsFree::showRemote() {
+    if (page_)
+        return;
     remoteBox_->setChecked(remote_.enabled);
     tokenEdit_->setText(remote_.token);
     copyToken_->setEnabled(!remote_.token.isEmpty());

@@ -31,7 +31,8 @@ class IniFile;
 class HandsFree : public QObject {
     Q_OBJECT
 public:
-    // page: the layout of 「その他」, which gains the fields. settingsPath: where the token is
+    // page: the layout of 「その他」, which gains the fields when they are first asked for or
+    // buildPage() runs (the page is not in sight at start). settingsPath: where the token is
     // kept at once when it is made (the settings file, written owner-only).
     HandsFree(TFormMain& form, QBoxLayout& page, QString settingsPath);
     ~HandsFree() override;
@@ -46,21 +47,23 @@ public:
     const RemoteSettings& remote() const { return remote_; }
     const HotkeySettings& hotkeys() const { return hotkeys_; }
 
-    // The page's fields.
-    KeyField* keyEdit(const QString& command) const;
-    QLabel* keyStatus(const QString& command) const;
+    // Makes the page's fields, once; they show the settings as they are by then.
+    void buildPage();
+    // The page's fields, made first if need be.
+    KeyField* keyEdit(const QString& command);
+    QLabel* keyStatus(const QString& command);
 
     // Where the platform cannot grab (Wayland), the desktop's own shortcut service holds the
     // keys: the one on the session bus unless one is given here (null: none).
     void useDesktopShortcuts(std::unique_ptr<DesktopShortcuts> service);
-    QSpinBox* repeatGuardBox() const { return guardBox_; }
-    QCheckBox* remoteBox() const { return remoteBox_; }
-    QLineEdit* tokenEdit() const { return tokenEdit_; }
-    QPushButton* copyTokenButton() const { return copyToken_; }
-    QPushButton* newTokenButton() const { return newToken_; }
+    QSpinBox* repeatGuardBox() { return buildPage(), guardBox_; }
+    QCheckBox* remoteBox() { return buildPage(), remoteBox_; }
+    QLineEdit* tokenEdit() { return buildPage(), tokenEdit_; }
+    QPushButton* copyTokenButton() { return buildPage(), copyToken_; }
+    QPushButton* newTokenButton() { return buildPage(), newToken_; }
 
 private:
-    void buildPage(QBoxLayout& page);
+    void showSettings();
     void grabKeys();
     void listenToDesktop();
     void showKeyStatus(const QString& command);
@@ -80,6 +83,7 @@ private:
     std::unique_ptr<DesktopShortcuts> desktop_;
     bool desktopLooked_ = false;
     std::map<QString, DesktopShortcutAnswer> desktopAnswers_;
+    QBoxLayout* page_ = nullptr; // until the fields are made
     std::map<QString, KeyField*> edits_;
     std::map<QString, QLabel*> statuses_;
     QSpinBox* guardBox_ = nullptr;

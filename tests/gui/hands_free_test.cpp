@@ -82,6 +82,27 @@ TEST_F(HandsFreeKeysTest, FieldsShowTheKeysAndWhatCouldNotBeTaken) {
     EXPECT_EQ(ini.readString("Hotkeys", "NextSong", ""), "Ctrl+Alt+PgDown");
 }
 
+// Start-up leaves the page's fields for later; made then, they show the settings read before.
+TEST_F(HandsFreeKeysTest, ThePageIsMadeOnceWhenAskedForAndShowsWhatWasReadBefore) {
+    HandsFree& hands = *main().handsFree();
+    EXPECT_EQ(main().findChild<QCheckBox*>(QStringLiteral("CheckBoxRemote")), nullptr);
+    EXPECT_EQ(platform.hotkeys.size(), 2u); // the keys are taken without the page
+    hands.buildPage();
+    KeyField* oneTouch = main().findChild<KeyField*>(QStringLiteral("HotkeyOneTouch"));
+    ASSERT_NE(oneTouch, nullptr);
+    EXPECT_EQ(oneTouch->keySequence(), QKeySequence(Qt::Key_F8));
+    EXPECT_TRUE(hands.keyStatus("copy")->text().contains(QStringLiteral("ほかのプログラム")));
+    EXPECT_EQ(hands.repeatGuardBox()->value(), hands.hotkeys().repeatGuardMs);
+    hands.buildPage();
+    EXPECT_EQ(main().findChildren<KeyField*>(QStringLiteral("HotkeyOneTouch")).size(), 1);
+    // Settings read again after that reach the fields as before.
+    IniFile ini;
+    ini.writeString("Hotkeys", "OneTouch", "F7");
+    hands.load(ini);
+    EXPECT_EQ(oneTouch->keySequence(), QKeySequence(Qt::Key_F7));
+    EXPECT_TRUE(hands.keyStatus("copy")->text().isEmpty());
+}
+
 TEST_F(HandsFreeKeysTest, ABouncingKeyIsOneLineAndAPedalPressedTwiceIsTwo) {
     press(kF8);
     platform.advance(30);
