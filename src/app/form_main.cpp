@@ -5,6 +5,7 @@
 #include "app/held_key_watcher.h"
 #include "app/open_text_file_dialog.h"
 #include "app/work_keeper.h"
+#include "cues/gui_list_columns.h"
 #include "cues/script_file.h"
 #include "delivery/title_filter.h"
 #include "playback/gui_clock_panel.h"
@@ -34,10 +35,8 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
     auto* fitColumns = new QTimer(this);
     fitColumns->setSingleShot(true);
     fitColumns->setInterval(0);
-    connect(fitColumns, &QTimer::timeout, this, [this] {
-        for (int c = 0; c < lumicue::CueListModel::ColumnCount; ++c)
-            ui->ListView1->resizeColumnToContents(c);
-    });
+    Columns = new lumicue::ListColumns(*ui->ListView1);
+    connect(fitColumns, &QTimer::timeout, Columns, [this] { Columns->fit(); });
     const auto fitSoon = [fitColumns] { fitColumns->start(); };
     connect(&cueModel, &QAbstractItemModel::modelReset, fitColumns, fitSoon);
     connect(&cueModel, &QAbstractItemModel::rowsInserted, fitColumns, fitSoon);

@@ -32,6 +32,7 @@ class OverlayServer;
 class SetlistModel;
 class SetlistPanel;
 class HandsFree;
+class ListColumns;
 } // namespace lumicue
 
 class TFormMain : public QMainWindow, private lumicue::ShowHands {
@@ -49,6 +50,8 @@ public:
     QMenu* popupMenu() const { return PopupMenu1; }
     // Every send goes through it; it owns the target, the output switch and the missed lines.
     lumicue::Sender& sender() { return *Sender1; }
+    // The cue list's column widths: fitted to the content, kept where set by hand.
+    lumicue::ListColumns& listColumns() { return *Columns; }
     // Undo of every clearing or replacing action, and the autosave of unsaved work.
     lumicue::WorkKeeper& work() { return *Work; }
 
@@ -328,6 +331,7 @@ private:
     std::unique_ptr<lumicue::Sender> Sender1;
     lumicue::ShowClock PlayClock;
     QMenu* PopupMenu1 = nullptr;
+    lumicue::ListColumns* Columns = nullptr;   // a child of the list
     lumicue::WorkKeeper* Work = nullptr;       // owned as a child
     lumicue::OverlayServer* Overlay = nullptr; // a child of this window
     lumicue::SetlistModel* Setlist1 = nullptr; // a child of this window

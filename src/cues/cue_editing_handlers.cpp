@@ -8,6 +8,7 @@
 #include "cues/file_stamp.h"
 #include "cues/form_cut.h"
 #include "cues/form_save.h"
+#include "cues/gui_list_columns.h"
 #include "cues/lrc_file.h"
 #include "cues/save_policy.h"
 #include "cues/script_format.h"
@@ -100,8 +101,7 @@ void TFormMain::ListView1DblClick() {
         return;
     ui->ListView1->setUpdatesEnabled(false);
     lumicue::joinWithNext(cueModel, row, lineLimitOf(*ui), CountIndex);
-    for (int c = 0; c < lumicue::CueListModel::ColumnCount; ++c)
-        ui->ListView1->resizeColumnToContents(c);
+    Columns->fit();
     ui->ListView1->setUpdatesEnabled(true);
 }
 

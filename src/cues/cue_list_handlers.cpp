@@ -5,6 +5,7 @@
 #include "app/open_text_file_dialog.h"
 #include "app/work_keeper.h"
 #include "cues/file_stamp.h"
+#include "cues/gui_list_columns.h"
 #include "cues/lrc_file.h"
 #include "cues/memo_file.h"
 #include "cues/script_file.h"
@@ -138,8 +139,7 @@ void TFormMain::Btn_CopyStartClick() {
     rows.insert(rows.end(), std::make_move_iterator(imported.begin()),
                 std::make_move_iterator(imported.end()));
     cueModel.resetRows(std::move(rows));
-    for (int c = 1; c < CueListModel::ColumnCount; ++c)
-        ui->ListView1->resizeColumnToContents(c);
+    Columns->fit(1);
     ShowSendingView();
     SelectRow(0);
     ui->ListView1->setUpdatesEnabled(true);

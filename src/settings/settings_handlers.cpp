@@ -3,6 +3,7 @@
 #include "app/open_text_file_dialog.h"
 #include "app/window_placement.h"
 #include "control/gui_hands_free.h"
+#include "cues/gui_list_columns.h"
 #include "settings/ini_file.h"
 #include "settings/owner_only_file.h"
 #include "settings/phrase_file.h"
@@ -78,6 +79,7 @@ void TFormMain::LoadSettings() {
         ChosenEncoding = *setup.encodingIndex;
     LastFolder = setup.lastFolder;
     RecentFiles = setup.recentFiles;
+    Columns->setHandWidths(setup.listColumns);
     LoadOverlaySettings(ini);
     if (!Hands)
         Hands = new lumicue::HandsFree(*this, *ui->TabSheet3Layout,
@@ -145,6 +147,7 @@ void TFormMain::FormClose() {
             OpenTextFileDialog1 ? OpenTextFileDialog1->encodingIndex() : ChosenEncoding;
         setup.lastFolder = LastFolder;
         setup.recentFiles = RecentFiles;
+        setup.listColumns = Columns->handWidths();
         lumicue::writeShowSetup(ini, setup);
         SaveOverlaySettings(ini);
         if (Hands)

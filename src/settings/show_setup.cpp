@@ -1,5 +1,7 @@
 #include "settings/show_setup.h"
 
+#include <algorithm>
+
 namespace lumicue {
 namespace {
 
@@ -41,6 +43,14 @@ ShowSetup readShowSetup(const IniFile& ini) {
         if (!path.isEmpty())
             setup.recentFiles << path;
     }
+    setup.listColumns.assign(kListColumns, 0);
+    const QStringList widths =
+        ini.readString(kSection, QStringLiteral("ListColumns"), QString()).split(u',');
+    for (int i = 0; i < kListColumns && i < widths.size(); ++i) {
+        const auto width = parseProfileInteger(widths[i].trimmed());
+        if (width && *width > 0 && *width <= kMaxColumnWidth)
+            setup.listColumns[i] = *width;
+    }
     return setup;
 }
 
@@ -67,6 +77,14 @@ void writeShowSetup(IniFile& ini, const ShowSetup& setup) {
     writePath(QStringLiteral("LastFolder"), setup.lastFolder);
     for (int i = 1; i <= kMaxRecentFiles; ++i)
         writePath(QStringLiteral("Recent%1").arg(i), setup.recentFiles.value(i - 1));
+    QStringList widths;
+    for (int width : setup.listColumns)
+        widths << QString::number(width);
+    writePath(QStringLiteral("ListColumns"),
+              std::all_of(setup.listColumns.begin(), setup.listColumns.end(),
+                          [](int width) { return width == 0; })
+                  ? QString()
+                  : widths.join(u','));
 }
 
 QStringList withRecentFile(QStringList recent, const QString& path) {

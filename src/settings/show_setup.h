@@ -1,13 +1,15 @@
 #pragma once
 // The show's set-up, kept between runs in the settings file's own section "Show" (the keys of
 // the other sections stay as they are): the TAB and Enter boxes, the prefix, the line limit,
-// the encoding chosen for reading, the last folder and the recent files.
+// the encoding chosen for reading, the last folder, the recent files and the cue list's column
+// widths set by hand.
 
 #include "settings/ini_file.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
+#include <vector>
 
 namespace lumicue {
 
@@ -22,7 +24,13 @@ struct ShowSetup {
     std::optional<int> encodingIndex;
     QString lastFolder;
     QStringList recentFiles; // newest first, at most kMaxRecentFiles
+    // One width per column, in pixels; 0 for a column that only fits its content. Read as
+    // written, padded with 0 or cut to kListColumns; a value that is no width counts as 0.
+    std::vector<int> listColumns;
 };
+
+inline constexpr int kListColumns = 6;
+inline constexpr int kMaxColumnWidth = 4000;
 
 // Values that are missing stay unset, so the controls keep their start state.
 ShowSetup readShowSetup(const IniFile& ini);

@@ -2,6 +2,7 @@
 #include "support/gui_fixture.h"
 #include "support/test_data.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -391,6 +392,51 @@ TEST_F(SettingsTest, TheShowSetUpIsRememberedInItsOwnSection) {
     const QByteArray ini = contents("lumicue_tester.INI");
     EXPECT_TRUE(ini.startsWith("[Form]\r\n")) << ini.constData();
     EXPECT_TRUE(ini.contains("\r\n[Show]\r\nTAB=1\r\nEnter=0\r\n")) << ini.constData();
+}
+
+// The list's columns: widened by hand, a column keeps that width across a restart, and is never
+// narrower than its content; a double click on its edge gives it back to its content.
+TEST_F(SettingsTest, ListColumnsWidenedByHandComeBackAfterARestart) {
+    const auto rows = [](const char* text) {
+        CueRow r;
+        r.time = QStringLiteral("00:01.00");
+        r.text = QString::fromUtf8(text);
+        return std::vector<CueRow>{r};
+    };
+    const auto view = [this] { return ui().ListView1; };
+    const int text = CueListModel::ColText;
+    start();
+    main().show();
+    main().cueList().resetRows(rows("ひかり"));
+    QCoreApplication::processEvents();
+    const int fitted = view()->columnWidth(text);
+    view()->horizontalHeader()->resizeSection(text, fitted + 150); // as a drag does
+    view()->horizontalHeader()->resizeSection(CueListModel::ColTime, 12);
+    main().close();
+    DestroyForms();
+
+    start();
+    main().show();
+    EXPECT_EQ(view()->columnWidth(text), fitted + 150);
+    main().cueList().resetRows(rows("ひかり")); // as the autosave puts the list back
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view()->columnWidth(text), fitted + 150);
+    const QAbstractItemView* asView = view();
+    EXPECT_GE(view()->columnWidth(CueListModel::ColTime),
+              asView->sizeHintForColumn(CueListModel::ColTime)); // narrowed: content wins
+    main().cueList().resetRows(rows("ひかりの中へ駆けだしてゆく夜明けの歌、まだ見ぬ朝の光"));
+    QCoreApplication::processEvents();
+    EXPECT_GT(view()->columnWidth(text), fitted + 150);
+    EXPECT_GE(view()->columnWidth(text), asView->sizeHintForColumn(text));
+
+    main().cueList().resetRows(rows("ひかり"));
+    QCoreApplication::processEvents();
+    emit view()->horizontalHeader()->sectionHandleDoubleClicked(text);
+    EXPECT_EQ(view()->columnWidth(text), fitted);
+    main().close();
+    DestroyForms();
+    start();
+    EXPECT_LT(ui().ListView1->columnWidth(text), fitted + 150);
 }
 
 TEST_F(SettingsTest, GuidanceButtonsWithoutATextStayOffAndSayWhichFileToWrite) {

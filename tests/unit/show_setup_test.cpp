@@ -56,3 +56,29 @@ TEST(ShowSetupTest, RecentFilesNewestFirstOnceAndAtMostEight) {
     EXPECT_EQ(recent.count(QStringLiteral("/f5")), 1);
     EXPECT_EQ(recent.size(), kMaxRecentFiles);
 }
+
+TEST(ShowSetupTest, ListColumnWidthsReadAsWrittenAndJunkAsNone) {
+    struct Case {
+        const char* file;
+        std::vector<int> widths;
+    };
+    const Case cases[] = {
+        {"[Show]\r\nTAB=1\r\n", {0, 0, 0, 0, 0, 0}}, // a file from before
+        {"[Show]\r\nListColumns=0,0,0,320,0,0\r\n", {0, 0, 0, 320, 0, 0}},
+        {"[Show]\r\nListColumns=90, 0 ,x,-5,99999,40,70,80\r\n", {90, 0, 0, 0, 0, 40}},
+        {"[Show]\r\nListColumns=100\r\n", {100, 0, 0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(readShowSetup(IniFile::fromBytes(c.file)).listColumns, c.widths);
+    }
+    // Written only once a width was set by hand; then read back as written.
+    IniFile ini;
+    ShowSetup setup;
+    setup.listColumns = {0, 0, 0, 0, 0, 0};
+    writeShowSetup(ini, setup);
+    EXPECT_FALSE(ini.toBytes().contains("ListColumns"));
+    setup.listColumns = {0, 0, 0, 321, 0, 44};
+    writeShowSetup(ini, setup);
+    EXPECT_EQ(readShowSetup(IniFile::fromBytes(ini.toBytes())).listColumns, setup.listColumns);
+}
