@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 
 void TFormMain::ShowTempo() {
     auto* tempo = findChild<QLabel*>(QStringLiteral("LabelTempo"));
@@ -53,6 +54,15 @@ void TFormMain::buildExtras() {
     };
     for (const Tip& tip : tips)
         tip.widget->setToolTip(QString::fromUtf8(tip.text));
+
+    // The top row holds the output panel and seven buttons: on the narrowest window the style's
+    // wide buttons would leave the panel no room, so they may shrink down to their captions.
+    for (QPushButton* b : ui->Panel1->findChildren<QPushButton*>()) {
+        const QStyle* style = b->style();
+        b->setMinimumWidth(b->fontMetrics().horizontalAdvance(b->text()) +
+                           2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b) +
+                                style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, b)));
+    }
 
     // The tempo as a value beside its buttons; the clock's handlers change it, so it follows
     // every press and tick.

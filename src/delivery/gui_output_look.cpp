@@ -4,6 +4,7 @@
 #include "show/show_state.h"
 
 #include <QColor>
+#include <algorithm>
 
 namespace lumicue {
 
@@ -32,9 +33,20 @@ void applyOutputLook(ClickablePanel* panel, OutputLook look, int missedLines) {
         panel->setColors(white, red);
         break;
     }
-    // A short mark keeps the caption within the narrow panel; the tip says what it means.
+    // A short mark keeps the caption within the narrow panel; the tip says what it means and
+    // holds the whole count.
+    const auto mark = [](int lines) {
+        return lines > kMaxMissedMark ? QStringLiteral(" ×%1+").arg(kMaxMissedMark)
+                                      : QStringLiteral(" ×%1").arg(lines);
+    };
     if (missedLines > 0)
-        caption += QStringLiteral(" ×%1").arg(missedLines);
+        caption += mark(missedLines);
+    // Wide enough for the longest caption, so a layout short of room never cuts one off.
+    const int frame = panel->width() - panel->contentsRect().width() + 2 * panel->margin();
+    int widest = 0;
+    for (const QString& word : {QStringLiteral("出力"), QStringLiteral("表示")})
+        widest = std::max(widest, panel->fontMetrics().horizontalAdvance(word + mark(1000)));
+    panel->setMinimumWidth(std::max(panel->minimumWidth(), widest + frame));
     panel->setText(caption);
     panel->setToolTip(
         missedLines > 0

@@ -8,6 +8,9 @@ namespace lumicue {
 
 class ShowState;
 
+// More missed lines than this show as "×99+".
+inline constexpr int kMaxMissedMark = 99;
+
 enum class OutputLook { NoTarget, OutputOn, OutputOff };
 
 // missedLines counts the lines of the playback clock that did not reach the target, so the

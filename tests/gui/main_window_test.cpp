@@ -6,6 +6,7 @@
 #include "cues/form_save.h"
 #include "cues/script_file.h"
 #include "delivery/form_list.h"
+#include "delivery/gui_output_look.h"
 #include "delivery/title_filter.h"
 #include "display/form_display.h"
 #include "lumicue_version.h"
@@ -27,6 +28,7 @@
 #include <QRawFont>
 #include <QSignalSpy>
 #include <QStatusBar>
+#include <QStyle>
 #include <QTabBar>
 #include <QTableView>
 #include <QTextLayout>
@@ -63,6 +65,53 @@ struct ControlCase {
 };
 
 class MainWindowTest : public lumicue::testing::GuiFixture {};
+
+// The room a control's caption needs beside its frame, indicator or menu arrow, from the font.
+int roomNeeded(QWidget* w, const QString& text) {
+    const QStyle* style = w->style();
+    const int advance = w->fontMetrics().horizontalAdvance(text);
+    if (qobject_cast<QCheckBox*>(w))
+        return style->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, w) +
+               style->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, w) + advance;
+    if (auto* button = qobject_cast<QPushButton*>(w))
+        return advance + 2 * style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, w) +
+               (button->menu() ? style->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, w)
+                               : 0);
+    return advance;
+}
+
+// Controls in sight whose one-line caption does not fit the width they were given.
+QStringList cutOffCaptions(QWidget& window) {
+    QStringList cut;
+    for (QWidget* w : window.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&window))
+            continue;
+        QString text;
+        int room = w->width();
+        if (auto* label = qobject_cast<QLabel*>(w)) {
+            if (label->wordWrap() || Qt::mightBeRichText(label->text()))
+                continue;
+            text = label->text();
+            room = label->contentsRect().width() - 2 * label->margin();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+            text = button->text();
+        }
+        if (text.isEmpty())
+            continue;
+        if (roomNeeded(w, text) > room)
+            cut << QStringLiteral("%1「%2」: %3 > %4 px")
+                       .arg(w->objectName(), text)
+                       .arg(roomNeeded(w, text))
+                       .arg(room);
+        // A layout short of room lays its controls over each other.
+        for (QWidget* other : w->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (other != w && other->isVisibleTo(&window) && !other->isWindow() &&
+                other->geometry().intersected(w->geometry()).width() > 1)
+                cut << QStringLiteral("%1「%2」 under %3")
+                           .arg(w->objectName(), text, other->objectName());
+    }
+    return cut;
+}
 
 } // namespace
 
@@ -354,6 +403,48 @@ TEST_F(MainWindowTest, ListColumnsFollowTheirContent) {
     ASSERT_EQ(mode, QStringLiteral("未送信"));
     EXPECT_GT(view->columnWidth(CueListModel::ColMode),
               view->fontMetrics().horizontalAdvance(mode));
+}
+
+// At its smallest, each window still shows every caption whole, with the longest texts its
+// panels take.
+TEST_F(MainWindowTest, NoCaptionIsCutOffAtTheSmallestWindow) {
+    struct Case {
+        const char* name;
+        std::function<QWidget&()> prepare;
+    };
+    const Case cases[] = {
+        {"main window, preparing",
+         [&]() -> QWidget& {
+             main().ShowPreparationView();
+             return main();
+         }},
+        {"main window, sending",
+         [&]() -> QWidget& {
+             main().ShowSendingView();
+             applyOutputLook(ui().PanelOut, OutputLook::OutputOn, 120);
+             EXPECT_EQ(ui().PanelOut->text(), QStringLiteral("出力 ×99+"));
+             ui().PanelTime->setText(QStringLiteral("99:59.99"));
+             if (auto* tempo = main().findChild<QLabel*>(QStringLiteral("LabelTempo")))
+                 tempo->setText(QStringLiteral("×0.50"));
+             return main();
+         }},
+        {"display panel",
+         [&]() -> QWidget& {
+             auto* panel = FormDisplay->findChild<ClickablePanel*>(QStringLiteral("PanelOut"));
+             applyOutputLook(panel, OutputLook::OutputOff, 99);
+             return *FormDisplay;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget& window = c.prepare();
+        window.show();
+        QCoreApplication::processEvents();
+        window.resize(1, 1); // held at the window's minimum
+        QCoreApplication::processEvents();
+        const QStringList cut = cutOffCaptions(window);
+        EXPECT_TRUE(cut.isEmpty()) << cut.join(u'\n').toStdString();
+    }
 }
 
 TEST_F(MainWindowTest, StartUpStateAndTheOtherFiveWindowsHidden) {
