@@ -1,3 +1,4 @@
+#include "support/cue_rows.h"
 #include "support/file_bytes.h"
 #include "support/gui_fixture.h"
 #include "support/test_data.h"
@@ -398,10 +399,7 @@ TEST_F(SettingsTest, TheShowSetUpIsRememberedInItsOwnSection) {
 // narrower than its content; a double click on its edge gives it back to its content.
 TEST_F(SettingsTest, ListColumnsWidenedByHandComeBackAfterARestart) {
     const auto rows = [](const char* text) {
-        CueRow r;
-        r.time = QStringLiteral("00:01.00");
-        r.text = QString::fromUtf8(text);
-        return std::vector<CueRow>{r};
+        return std::vector<CueRow>{row(QStringLiteral("00:01.00"), QString::fromUtf8(text))};
     };
     const auto view = [this] { return ui().ListView1; };
     const int text = CueListModel::ColText;
