@@ -12,6 +12,8 @@ TFormList::TFormList(QWidget* parent) : QDialog(parent), ui(std::make_unique<Ui:
     ui->ListView1->setStyleSheet(
         QStringLiteral("QTableView::item:selected:!active { background: palette(highlight); "
                        "color: palette(highlighted-text); }"));
+    // Enter takes the row chosen, wherever the focus is in the dialog.
+    ui->ButtonOK->setDefault(true);
     connect(ui->ButtonOK, &QPushButton::clicked, this, [this] { done(ResultOK); });
     connect(ui->ButtonCancel, &QPushButton::clicked, this, [this] { done(ResultCancel); });
     connect(ui->ButtonRead, &QPushButton::clicked, this, [this] { done(ResultReread); });

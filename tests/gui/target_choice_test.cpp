@@ -1,6 +1,8 @@
 #include "delivery/title_filter.h"
 #include "delivery_fixture.h"
 
+#include <QTest>
+
 using namespace lumicue;
 using namespace lumicue::testing;
 
@@ -167,6 +169,20 @@ TEST_F(TargetChoiceTest, CancelOrOkWithoutRowLeavesNoTarget) {
         EXPECT_FALSE(main().Timer2.isActive());
         EXPECT_EQ(panels(), kNoTargetLook);
     }
+}
+
+// Enter in the open choice is its OK: the row offered stands chosen.
+TEST_F(TargetChoiceTest, EnterInTheChoiceTakesTheRowOffered) {
+    answer({[&] {
+        FormList->show();
+        FormList->controls().ListView1->selectRow(0);
+        FormList->controls().ListView1->setFocus();
+        QTest::keyClick(FormList->controls().ListView1, Qt::Key_Return);
+        return FormList->result();
+    }});
+    main().Btn_SelClick();
+    EXPECT_NE(main().sender().target(), 0u);
+    EXPECT_TRUE(targetButtonsEnabled());
 }
 
 } // namespace
