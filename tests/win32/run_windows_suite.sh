@@ -7,7 +7,9 @@
 #   - the overlay page of that build read by headless Chromium while "ワンタッチ" sends,
 #   - the zip unpacked into an empty folder: first paint, the Japanese captions on screen, the
 #     settings file written beside the program at close and read at the next start, the
-#     hand-over to a running copy, and the overlay page served by the zip's lumicue.exe.
+#     hand-over to a running copy, the overlay page served by the zip's lumicue.exe, and
+#     ワンタッチ pressed from outside it (--action) sending into another program's comment box
+#     and changing the overlay page's #current.
 # Exit 0 passed, 1 failed, 77 skipped (MinGW, Xvfb or Wine cannot start here).
 # Usage: run_windows_suite.sh [build dir]  (default: build-mingw in the source tree)
 # LUMICUE_WINE_BENCH=N also times N start-ups of lumicue.exe and of a bare Qt window.
@@ -214,6 +216,61 @@ timeout 150 python3 "$probe" check "$overlay_port" 2>"$work/probe.err" ||
     fail "the zip's overlay page: $(cat "$work/probe.err")"
 timeout 120 wine "$tool" "ルミキュー" 60000 >"$work/tool.out" 2>&1 || fail "closing lumicue.exe: $(cat "$work/tool.out")"
 wait "$first_pid"
+
+# 4d. ワンタッチ pressed from outside the zip's lumicue.exe: a second start with
+#     --action=one-touch hands the press to the running one, which sends the first line of its
+#     script into a comment box of another program and shows it on the overlay page. The script
+#     comes on the command line; 準備完了 and 画面 are clicked where the test above found them,
+#     and the window choice is taken with Enter.
+echo "== zip: ワンタッチ by --action into a comment box and onto the overlay page [${SECONDS}s]"
+if [ ${#overlay_env[@]} -eq 0 ]; then
+    echo "no Chromium: the one-touch from outside is not checked"
+elif [ ! -s "$work/places.txt" ]; then
+    fail "no caption places to click in lumicue.exe"
+else
+    center() { awk -v n="$1" 'NR == n { print int($1 + $3 / 2), int($2 + $4 / 2) }' "$work/places.txt"; }
+    read -r sel_x sel_y <<<"$(center 1)"
+    read -r ready_x ready_y <<<"$(center 3)"
+    shown=$work/shown
+    mkdir -p "$shown"
+    posted=$work/posted.txt
+    timeout 200 wine "$tool" --target "SHOWROOM コメント" "$(winepath -w "$posted")" 180000 &
+    target_pid=$!
+    overlay_port=$(free_port)
+    python3 "$probe" watch "$overlay_port" "$shown/ready" "$shown/seen" 2>"$shown/reader.err" &
+    reader_pid=$!
+    printf '\xef\xbb\xbf[00:01.00]きらめく夜空に\r\n[00:03.00]歌声を届けて\r\n' >"$work/show.txt"
+    (cd "$app_dir" && timeout 200 wine "$app" "--overlay-port=$overlay_port" \
+        "$(winepath -w "$work/show.txt")" >/dev/null 2>&1) &
+    first_pid=$!
+    waited() { # file, seconds: true once the file holds $3
+        for _ in $(seq $(($2 * 5))); do grep -q "$3" "$1" 2>/dev/null && return 0; sleep 0.2; done
+        return 1
+    }
+    if ! timeout 90 wine "$tool" "ルミキュー" 60000 --keep >"$work/tool.out" 2>&1; then
+        fail "lumicue.exe with a script showed no window: $(cat "$work/tool.out")"
+    elif ! waited "$shown/ready" 90 '^'; then
+        fail "the overlay page of lumicue.exe was not read: $(cat "$shown/reader.err")"
+    else
+        timeout 60 wine "$tool" "ルミキュー" 10000 --click "$ready_x" "$ready_y"
+        timeout 60 wine "$tool" "ルミキュー" 10000 --click "$sel_x" "$sel_y"
+        timeout 60 wine "$tool" "ウィンドウ選択" 20000 --enter || fail "the window choice did not open"
+        sleep 1
+        (cd "$app_dir" && timeout 60 wine "$app" --action=one-touch >"$work/action.out" 2>&1) ||
+            fail "lumicue.exe --action=one-touch: $(cat "$work/action.out")"
+        waited "$posted" 30 "きらめく夜空に" ||
+            fail "the one-touch line did not reach the comment box: $(cat "$posted" 2>/dev/null)"
+        waited "$shown/seen" 30 "きらめく夜空に" ||
+            fail "the overlay page's #current did not change: $(cat "$shown/seen" 2>/dev/null)"
+        ! grep -q "歌声を届けて" "$posted" 2>/dev/null || fail "more than one line was sent: $(cat "$posted")"
+    fi
+    timeout 120 wine "$tool" "ルミキュー" 60000 >"$work/tool.out" 2>&1 || fail "closing lumicue.exe: $(cat "$work/tool.out")"
+    wait "$first_pid"
+    touch "$shown/DONE"
+    for _ in $(seq 50); do kill -0 "$reader_pid" 2>/dev/null || break; sleep 0.1; done
+    kill "$reader_pid" "$target_pid" 2>/dev/null
+    wait "$reader_pid" "$target_pid" 2>/dev/null
+fi
 
 # 5. Start-up to first paint beside a bare Qt window (only when asked: it is a measurement).
 if [ "${LUMICUE_WINE_BENCH:-0}" -gt 0 ]; then

@@ -4,6 +4,12 @@
 //
 // Usage: window_tool <title prefix> <timeout ms> [screenshot.bmp] [caption places file]
 //        window_tool <title prefix> <timeout ms> --keep   (waits for the window, leaves it open)
+//        window_tool <title prefix> <timeout ms> --click X Y   (a left click at X Y of the frame)
+//        window_tool <title prefix> <timeout ms> --enter       (the Enter key, window in front)
+//        window_tool --target <title> <lines file> <timeout ms>
+//            a comment box: a window with one edit field, where Enter posts the line and empties
+//            the field; the lines posted so far are in the file (UTF-8, one a line). Runs until
+//            the timeout.
 // Prints "place LEFT TOP RIGHT BOTTOM" and "caption I cells=N distinct=D"; exit 0 when the
 // window was found, the captions passed and the window closed; 1 otherwise.
 #include "platform/win32/win32_api.h"
@@ -11,6 +17,7 @@
 #include <shellapi.h>
 
 #include "glyph_cells.h"
+#include "win32_target.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -134,11 +141,70 @@ bool captionsDrawn(const std::vector<std::uint8_t>& gray, int width, const std::
     return ok && index > 0;
 }
 
+void sendInputs(std::vector<INPUT> inputs) {
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+    Sleep(300);
+}
+
+void click(HWND window, int x, int y) {
+    SetForegroundWindow(window);
+    Sleep(300);
+    RECT r;
+    GetWindowRect(window, &r);
+    SetCursorPos(r.left + x, r.top + y);
+    Sleep(100);
+    INPUT down{}, up{};
+    down.type = up.type = INPUT_MOUSE;
+    down.mi.dwFlags = MOUSEEVENTF_LEFTDOWN;
+    up.mi.dwFlags = MOUSEEVENTF_LEFTUP;
+    sendInputs({down, up});
+}
+
+void pressEnter(HWND window) {
+    SetForegroundWindow(window);
+    Sleep(300);
+    INPUT down{}, up{};
+    down.type = up.type = INPUT_KEYBOARD;
+    down.ki.wVk = up.ki.wVk = VK_RETURN;
+    up.ki.dwFlags = KEYEVENTF_KEYUP;
+    sendInputs({down, up});
+}
+
+int runTarget(const std::wstring& title, const std::wstring& linesPath, DWORD limitMs) {
+    const std::u16string title16(title.begin(), title.end());
+    lumicue::win32test::TargetApp target(title16, true, {40, 40, 440, 240}, /*commentBox=*/true);
+    std::size_t written = 0;
+    const ULONGLONG until = GetTickCount64() + limitMs;
+    while (GetTickCount64() < until && IsWindow(target.frame())) {
+        const auto lines = target.posted();
+        if (lines.size() != written) {
+            FILE* f = _wfopen(linesPath.c_str(), L"wb");
+            if (!f)
+                return 1;
+            for (const std::u16string& line : lines) {
+                const std::wstring wideLine(line.begin(), line.end());
+                const int bytes = WideCharToMultiByte(CP_UTF8, 0, wideLine.c_str(), -1, nullptr, 0,
+                                                      nullptr, nullptr);
+                std::string utf8(static_cast<std::size_t>(bytes), '\0');
+                WideCharToMultiByte(CP_UTF8, 0, wideLine.c_str(), -1, utf8.data(), bytes, nullptr,
+                                    nullptr);
+                std::fprintf(f, "%s\n", utf8.c_str());
+            }
+            std::fclose(f);
+            written = lines.size();
+        }
+        Sleep(100);
+    }
+    return 0;
+}
+
 } // namespace
 
 int main() {
     int argc = 0;
     wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
+    if (argc == 5 && std::wcscmp(argv[1], L"--target") == 0)
+        return runTarget(argv[2], argv[3], DWORD(_wtoi(argv[4])));
     if (argc < 3) {
         std::fprintf(stderr,
                      "usage: window_tool <title prefix> <timeout ms> [shot.bmp] [places]\n");
@@ -151,6 +217,14 @@ int main() {
     }
     if (argc >= 4 && std::wcscmp(argv[3], L"--keep") == 0)
         return 0;
+    if (argc == 6 && std::wcscmp(argv[3], L"--click") == 0) {
+        click(window, _wtoi(argv[4]), _wtoi(argv[5]));
+        return 0;
+    }
+    if (argc == 4 && std::wcscmp(argv[3], L"--enter") == 0) {
+        pressEnter(window);
+        return 0;
+    }
     SetForegroundWindow(window);
     Sleep(1500); // its first paints and the font loading
     RECT r;
