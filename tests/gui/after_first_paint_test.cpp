@@ -2,6 +2,7 @@
 // the window is not painted.
 
 #include "app/after_first_paint.h"
+#include "support/spin_until.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -11,13 +12,7 @@
 
 namespace {
 
-template <typename Done> bool spinUntil(Done done) {
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
+using lumicue::testing::spinUntil;
 
 class CountedPaints : public QWidget {
 public:
