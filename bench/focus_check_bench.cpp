@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <iostream>
 #include <memory>
+#include <utility>
 
 using namespace lumicue;
 using namespace lumicue::platform;
@@ -43,6 +44,7 @@ std::filesystem::path sourceDir() {
 }
 
 struct Target {
+    Target(std::string n, std::u16string t) : name(std::move(n)), title(std::move(t)) {}
     std::string name;
     std::u16string title;
     WindowHandle window = 0;
@@ -147,7 +149,7 @@ void measure(Session& session, Platform& platform, const std::filesystem::path& 
             return;
         }
         const std::string title = "SHOWROOM " + name;
-        targets.push_back({name, std::u16string(title.begin(), title.end())});
+        targets.push_back(Target{name, std::u16string(title.begin(), title.end())});
         browsers.push_back(std::move(b));
     };
     browser("chromium-flag-gnome-a11y", Browser::Engine::Chromium,
@@ -163,18 +165,18 @@ void measure(Session& session, Platform& platform, const std::filesystem::path& 
     std::filesystem::create_directories(work);
     session.launch({"/usr/bin/python3", (sourceDir() / "tests" / "e2e" / "gtk_target.py").string(),
                     "GTK entry", record.string()});
-    targets.push_back({"gtk3", u"GTK entry"});
+    targets.push_back(Target{"gtk3", u"GTK entry"});
     // Needs gir1.2-gtk-4.0 (or its typelibs on GI_TYPELIB_PATH); without it the row has no window.
     session.launch({"/usr/bin/python3", (sourceDir() / "tests" / "e2e" / "gtk_target.py").string(),
                     "--gtk4", "GTK 4 entry", record.string()});
-    targets.push_back({"gtk4", u"GTK 4 entry"});
+    targets.push_back(Target{"gtk4", u"GTK 4 entry"});
     const std::string qtTarget = (buildDir() / "tests" / "e2e" / "lumicue_e2e_target").string();
     session.launch({qtTarget, "Qt line edit", record.string()});
-    targets.push_back({"qt", u"Qt line edit"});
+    targets.push_back(Target{"qt", u"Qt line edit"});
     setenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON", "1", 1);
     session.launch({qtTarget, "Qt line edit a11y", record.string()});
     unsetenv("QT_LINUX_ACCESSIBILITY_ALWAYS_ON");
-    targets.push_back({"qt-a11y-on", u"Qt line edit a11y"});
+    targets.push_back(Target{"qt-a11y-on", u"Qt line edit a11y"});
 
     std::printf("| target | first answer | after front (ms) | text field after (ms) | text "
                 "readable |\n");
