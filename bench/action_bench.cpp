@@ -115,8 +115,8 @@ void BM_ActionToFirstStep(benchmark::State& state) {
         std::vector<lumicue::CueRow> rows(1);
         rows[0].text = QStringLiteral("♪ 歌詞の一行");
         FormMain->cueList().resetRows(std::move(rows));
-        FormMain->ShowSendingView();
-        FormMain->SelectRow(0);
+        FormMain->showSendingView();
+        FormMain->selectRow(0);
         const auto bare = run({QStringLiteral("--version")}, nullptr);
         qint64 first = -1;
         const auto action = run({QStringLiteral("--action=one-touch")}, &first);

@@ -87,7 +87,7 @@ void BM_ImportIntoListAndView(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         FormMain->cueList().clear();
-        FormMain->ShowPreparationView();
+        FormMain->showPreparationView();
         QCoreApplication::processEvents();
         state.ResumeTiming();
         FormMain->Btn_CopyStartClick();

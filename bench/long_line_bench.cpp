@@ -23,7 +23,8 @@ QByteArray makeFile() {
     QString line;
     line.reserve(kLongLineChars);
     for (qsizetype i = 0; i < kLongLineChars; ++i)
-        line += i % 10 == 9 ? QChar(char16_t(u'a' + i / 10 % 26)) : QChar(char16_t(0x3042 + i % 80));
+        line +=
+            i % 10 == 9 ? QChar(char16_t(u'a' + i / 10 % 26)) : QChar(char16_t(0x3042 + i % 80));
     return QByteArray("[00:01]前の行\n") + line.toUtf8() + "\n[00:02]後の行\n";
 }
 
@@ -83,7 +84,7 @@ void BM_LongLineReadIntoMemo(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        FormMain->LoadScriptFile(run.path, 1); // "読込み" with UTF8
+        FormMain->loadScriptFile(run.path, 1); // "読込み" with UTF8
         run.drawMemo();
     }
     report(state, run);
@@ -92,7 +93,7 @@ BENCHMARK(BM_LongLineReadIntoMemo)->Iterations(1)->Unit(benchmark::kMillisecond)
 
 void BM_LongLineImport(benchmark::State& state) {
     LongLine run;
-    FormMain->LoadScriptFile(run.path, 1);
+    FormMain->loadScriptFile(run.path, 1);
     run.drawMemo();
     for (auto _ : state) {
         FormMain->Btn_CopyStartClick();
@@ -104,7 +105,7 @@ BENCHMARK(BM_LongLineImport)->Iterations(1)->Unit(benchmark::kMillisecond)->UseR
 
 void BM_LongLineBackToMemo(benchmark::State& state) {
     LongLine run;
-    FormMain->LoadScriptFile(run.path, 1);
+    FormMain->loadScriptFile(run.path, 1);
     FormMain->Btn_CopyStartClick();
     run.drawList();
     for (auto _ : state) {

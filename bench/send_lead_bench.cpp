@@ -158,7 +158,7 @@ std::vector<std::int64_t> playShow(int rows, int leadMs, int& delivered,
     std::filesystem::resize_file(session->record, 0);
 
     form.PanelTimeClick();
-    form.SelectRow(0);
+    form.selectRow(0);
     form.ButtonStartClick();
     const std::int64_t start = form.clock().state().startTime;
 

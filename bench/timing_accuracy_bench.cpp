@@ -7,9 +7,9 @@
 #include "app/app_dialogs.h"
 #include "app/form_main.h"
 #include "app/forms.h"
+#include "cues/time_text.h"
 #include "platform/fake/fake_platform.h"
 #include "playback/playback_clock.h"
-#include "cues/time_text.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,7 +92,7 @@ void BM_RowLatenessOnTheRealTimer(benchmark::State& state) {
                          });
 
         form.PanelTimeClick();
-        form.SelectRow(0);
+        form.selectRow(0);
         form.ButtonStartClick();
         const std::int64_t start = form.clock().state().startTime;
 

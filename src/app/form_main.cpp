@@ -22,7 +22,8 @@ using lumicue::platform::Platform;
 
 TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* parent)
     : QMainWindow(parent), ui(std::make_unique<Ui::TFormMain>()), plat(platform), dlg(dialogs),
-      Sender1(std::make_unique<lumicue::Sender>(platform, Show)), PlayClock(platform, Show) {
+      lineSender(std::make_unique<lumicue::Sender>(platform, showState)),
+      playClock(platform, showState) {
     ui->setupUi(this);
 
     ui->ListView1->setModel(&cueModel);
@@ -48,19 +49,19 @@ TFormMain::TFormMain(Platform& platform, lumicue::AppDialogs& dialogs, QWidget* 
     lumicue::InjectionHooks hooks;
     hooks.tabChecked = [this] { return ui->CheckBoxTAB->isChecked(); };
     hooks.enterChecked = [this] { return ui->CheckBoxEnter->isChecked(); };
-    hooks.setForeground = [this](lumicue::platform::WindowHandle w) { SetForegroundWindowEx(w); };
-    hooks.closeOwnPopups = [this] { CloseOwnPopups(); };
+    hooks.setForeground = [this](lumicue::platform::WindowHandle w) { setForegroundWindowEx(w); };
+    hooks.closeOwnPopups = [this] { closeOwnPopups(); };
     auto* keys = new lumicue::HeldKeyWatcher([this] { return plat.monotonicMs(); }, this);
     hooks.userKeyHeld = [keys] { return keys->anyHeld(); };
     hooks.lastUserKeyMs = [keys] { return keys->lastKeyMs(); };
-    Sender1->setHooks(std::move(hooks));
+    lineSender->setHooks(std::move(hooks));
 
     buildPopupMenu();
     connectHandlers();
-    FollowListEdits();
+    followListEdits();
     // Before the work keeper: the work holds the setlist's place.
-    SetUpSetlist();
-    Work = new lumicue::WorkKeeper(*this);
+    setUpSetlist();
+    workKeeper = new lumicue::WorkKeeper(*this);
     buildExtras();
     // A file dropped on any control loads as a script; text still drops into the memo.
     new lumicue::FileDropCatcher(*this,
@@ -118,14 +119,14 @@ void TFormMain::connectHandlers() {
     };
     displayDetourSoon.setSingleShot(true);
     displayDetourSoon.setInterval(0);
-    connect(&displayDetourSoon, &QTimer::timeout, this, [this] { RunDisplayDetour(false); });
-    DueLineTimer.setSingleShot(true);
-    DueLineTimer.setTimerType(Qt::PreciseTimer);
-    connect(&DueLineTimer, &QTimer::timeout, this, &TFormMain::PublishDueLineNow);
+    connect(&displayDetourSoon, &QTimer::timeout, this, [this] { runDisplayDetour(false); });
+    dueLineTimer.setSingleShot(true);
+    dueLineTimer.setTimerType(Qt::PreciseTimer);
+    connect(&dueLineTimer, &QTimer::timeout, this, &TFormMain::publishDueLineNow);
     click(ui->Btn_Start, &TFormMain::Btn_StartClick);
     // The number is of no use while the lead is measured.
     connect(ui->CheckBoxLeadAuto, &QCheckBox::toggled, ui->SpinLead, &QWidget::setDisabled);
-    click(ui->CheckBoxOverlay, &TFormMain::CheckBoxOverlayClick);
+    click(ui->CheckBoxOverlay, &TFormMain::checkBoxOverlayClick);
     click(ui->Btn_Edit, &TFormMain::Btn_EditClick);
     click(ui->BtnSave, &TFormMain::BtnSaveClick);
     click(ui->Btn_An, &TFormMain::Btn_AnClick);
@@ -152,15 +153,15 @@ void TFormMain::connectHandlers() {
     connect(ui->ListView1, &QAbstractItemView::doubleClicked, this, &TFormMain::ListView1DblClick);
     connect(ui->ComboBox1, &QComboBox::activated, this, &TFormMain::ComboBox1Change);
     connect(ui->ComboBox2, &QComboBox::activated, this, &TFormMain::ComboBox2Change);
-    connect(&PlayClock, &lumicue::ShowClock::ticked, this, &TFormMain::Timer1Timer);
+    connect(&playClock, &lumicue::ShowClock::ticked, this, &TFormMain::Timer1Timer);
     connect(&Timer2, &QTimer::timeout, this, &TFormMain::Timer2Timer);
-    connect(&Show, &lumicue::ShowState::changed, this, &TFormMain::UpdateOutputPanels);
+    connect(&showState, &lumicue::ShowState::changed, this, &TFormMain::updateOutputPanels);
     const auto showClock = [this] {
-        lumicue::applyClockLook(ui->PanelTime, lumicue::clockLookOf(Show));
+        lumicue::applyClockLook(ui->PanelTime, lumicue::clockLookOf(showState));
     };
-    connect(&Show, &lumicue::ShowState::clockChanged, this, showClock);
+    connect(&showState, &lumicue::ShowState::clockChanged, this, showClock);
     showClock();
-    connect(ui->PanelOut, &ClickablePanel::rightClicked, this, &TFormMain::PanelOutAcknowledge);
+    connect(ui->PanelOut, &ClickablePanel::rightClicked, this, &TFormMain::panelOutAcknowledge);
 }
 
 void TFormMain::FormCreate() {
@@ -176,20 +177,20 @@ void TFormMain::FormCreate() {
     check->setObjectName(QStringLiteral("StatusBarDelivery"));
     ui->StatusBar1->addWidget(check);
     document.SaveFileName.clear();
-    LoadSettings();
-    LoadGuidanceTexts();
+    loadSettings();
+    loadGuidanceTexts();
     PhraseList.clear();
-    LoadPhraseFile();
-    TitleFilter = lumicue::kStartTitleFilter;
-    Sender1->dropTarget();
+    loadPhraseFile();
+    titleFilter = lumicue::kStartTitleFilter;
+    lineSender->dropTarget();
     ui->Btn_One->setEnabled(false);
     ui->Btn_Count->setEnabled(false);
     ui->BtnSave->setEnabled(false);
     ui->Btn_An->setEnabled(false);
     ui->Btn_An2->setEnabled(false);
-    ShowPreparationView();
-    ClearCountChar();
-    UpdateGuidanceButtons(false);
+    showPreparationView();
+    clearCountChar();
+    updateGuidanceButtons(false);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 }
 
@@ -197,7 +198,7 @@ lumicue::OpenTextFileDialog& TFormMain::openDialog() {
     if (!OpenTextFileDialog1) {
         OpenTextFileDialog1 = new lumicue::OpenTextFileDialog(
             this, QStringLiteral("Text files (*.txt)"), lumicue::kOpenEncodingNames);
-        OpenTextFileDialog1->setEncodingIndex(ChosenEncoding); // the last choice, from the settings
+        OpenTextFileDialog1->setEncodingIndex(chosenEncoding); // the last choice, from the settings
     }
     return *OpenTextFileDialog1;
 }
@@ -228,12 +229,12 @@ void TFormMain::showEvent(QShowEvent* event) {
         FormShow();
 }
 
-void TFormMain::ShowPreparationView() {
+void TFormMain::showPreparationView() {
     document.sendingView = false;
     showDocumentPage();
 }
 
-void TFormMain::ShowSendingView() {
+void TFormMain::showSendingView() {
     document.sendingView = true;
     showDocumentPage();
 }
@@ -253,7 +254,7 @@ void TFormMain::closeEvent(QCloseEvent* event) {
     if (!closed) {
         closed = true;
         // What is not saved stays in the autosave for the next start.
-        Work->flush();
+        workKeeper->flush();
         FormClose();
     }
     QMainWindow::closeEvent(event);
@@ -265,16 +266,16 @@ void TFormMain::ReceiveDropFiles(const QStringList& paths) {
     raise();
     activateWindow();
     // Only the first file counts; a failed read leaves list, view and memo as they were.
-    if (!LoadScriptFile(paths.front(), -1))
+    if (!loadScriptFile(paths.front(), -1))
         return;
 }
 
-void TFormMain::ShowStatus(const QString& text) {
+void TFormMain::showStatus(const QString& text) {
     if (auto* note = ui->StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBar1Note")))
         note->setText(text);
 }
 
-QString TFormMain::StatusText() const {
+QString TFormMain::statusText() const {
     const auto* note = ui->StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBar1Note"));
     return note ? note->text() : QString();
 }

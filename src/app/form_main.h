@@ -49,20 +49,20 @@ public:
     lumicue::AppDialogs& dialogs() { return dlg; }
     QMenu* popupMenu() const { return PopupMenu1; }
     // Every send goes through it; it owns the target, the output switch and the missed lines.
-    lumicue::Sender& sender() { return *Sender1; }
+    lumicue::Sender& sender() { return *lineSender; }
     // The cue list's column widths: fitted to the content, kept where set by hand.
     lumicue::ListColumns& listColumns() { return *Columns; }
     // Undo of every clearing or replacing action, and the autosave of unsaved work.
-    lumicue::WorkKeeper& work() { return *Work; }
+    lumicue::WorkKeeper& work() { return *workKeeper; }
 
     // What the show is doing: lines, clock, target, output, missed lines. The sender and the
     // clock change it; the panels and the overlay observe it.
-    lumicue::ShowState Show;
+    lumicue::ShowState showState;
     // Every performer's command, whichever way it comes in, goes through it.
-    lumicue::ShowCommands& commands() { return Commands; }
+    lumicue::ShowCommands& commands() { return showCommands; }
 
     // The playback clock: its state, its 100 ms tick (Timer1) and the due row's single shot.
-    lumicue::ShowClock& clock() { return PlayClock; }
+    lumicue::ShowClock& clock() { return playClock; }
     QTimer Timer2; // target watchdog: the window system's close notice, read every 200 ms
 
     // ---- application shell -------------------------------------------------------------
@@ -71,69 +71,69 @@ public:
     void ReceiveDropFiles(const QStringList& paths);
     void Btn_ExitClick();
     QString GetApplicationNameAndVersion();
-    void ShowPreparationView();
-    void ShowSendingView();
+    void showPreparationView();
+    void showSendingView();
     // The page the document says, the other of the two hidden.
     void showDocumentPage();
     // Loads a file into the memo; returns false (and shows the error) when it fails.
-    bool LoadScriptFile(const QString& path, int encodingIndex /* -1: byte-order mark */);
+    bool loadScriptFile(const QString& path, int encodingIndex /* -1: byte-order mark */);
 
     // ---- settings and side files -------------------------------------------------------
-    void LoadSettings();      // caption, window place, "次へ", display panel place
-    void LoadGuidanceTexts(); // InfoText1, InfoText2
-    void LoadPhraseFile();    // PhraseList, ComboBox1, ComboBox2, EditKao
+    void loadSettings();      // caption, window place, "次へ", display panel place
+    void loadGuidanceTexts(); // InfoText1, InfoText2
+    void loadPhraseFile();    // PhraseList, ComboBox1, ComboBox2, EditKao
     void FormClose();
     // The settings file's name; a non-empty title also becomes the caption. ownName asks for
     // the user's own file even before it exists.
     QString MakeIniFileName(const QString& title, const QString& extension, bool ownName);
     // Refills ComboBox2 with the phrases under that heading name and copies the first.
-    void CollectPhrases(const QString& heading);
+    void collectPhrases(const QString& heading);
 
     // ---- overlay page (overlay/) --------------------------------------------------------
-    void CheckBoxOverlayClick();
+    void checkBoxOverlayClick();
     // --overlay-port: the server on, on that port, for this run.
-    void StartOverlayOnPort(int port);
+    void startOverlayOnPort(int port);
     // Starts (on port) or stops the server; false when it did not end up as asked (the
     // performer was told why).
-    bool SwitchOverlay(bool on, int port);
+    bool switchOverlay(bool on, int port);
     // The server again as the overlay's checkbox and the remote control say (after the
     // remote control was switched or given a new token).
-    void RestartLocalServer();
-    void LoadOverlaySettings(const lumicue::IniFile& ini);
-    void SaveOverlaySettings(lumicue::IniFile& ini) const;
+    void restartLocalServer();
+    void loadOverlaySettings(const lumicue::IniFile& ini);
+    void saveOverlaySettings(lumicue::IniFile& ini) const;
     // The running server, null while off (and always in a build without it). It runs while
     // the overlay or the remote control is on.
-    lumicue::OverlayServer* overlayServer() const { return Overlay; }
+    lumicue::OverlayServer* overlayServer() const { return overlay; }
 
     // ---- setlist (setlist/) ---------------------------------------------------------------
     // Reads a playlist into the setlist panel; no song opens until the performer steps to one.
-    bool OpenSetlistFile(const QString& path, int encodingIndex /* -1: the last choice */);
+    bool openSetlistFile(const QString& path, int encodingIndex /* -1: the last choice */);
     // Opens one song of the setlist: the clock stops, its text becomes the memo and the cue
     // list in one undo step, the first row is selected; target and output stay. False, with
     // the reason, when the song cannot be read.
-    bool OpenSong(int index, QString* reason = nullptr);
+    bool openSong(int index, QString* reason = nullptr);
     // The next (+1) or previous (-1) song that can be opened, passing over the others; false,
     // with the reason, when there is none.
-    bool StepSong(int step, QString* reason = nullptr);
+    bool stepSong(int step, QString* reason = nullptr);
     // The setlist and song an autosave held, read again; the song's text came with the work.
-    void RestoreSetlist(const QString& path, int current);
-    void SetlistSaveClick();
-    void SetlistCloseClick();
-    lumicue::SetlistModel& setlist() { return *Setlist1; }
-    lumicue::SetlistPanel* setlistPanel() const { return SetlistPanel1; }
+    void restoreSetlist(const QString& path, int current);
+    void setlistSaveClick();
+    void setlistCloseClick();
+    lumicue::SetlistModel& setlist() { return *setlistModel; }
+    lumicue::SetlistPanel* setlistPanel() const { return setlistView; }
     // ---- global keys, --action, the remote control (control/) ---------------------------
-    // Made by LoadSettings.
-    lumicue::HandsFree* handsFree() const { return Hands; }
+    // Made by loadSettings.
+    lumicue::HandsFree* handsFree() const { return hands; }
 
     // ---- cue list ----------------------------------------------------------------------
     void ReSetListView(int row);
     QString GetCountChar();
-    void ClearCountChar();
+    void clearCountChar();
     QString GetItemLV(int row, int field);
     void SetItemLV(int row, int field, const QString& text);
     void ButtonCountClick();
-    int SelectedRow() const; // -1 when none
-    void SelectRow(int row); // select and scroll into view
+    int selectedRow() const; // -1 when none
+    void selectRow(int row); // select and scroll into view
 
     // ---- script text and import --------------------------------------------------------
     void Btn_ReadClick();
@@ -162,7 +162,7 @@ public:
     // before it are done. A manual send that does not go out shows why.
     void SendText(const QString& text);
     void SendTextTime(const QString& text);
-    void SetForegroundWindowEx(lumicue::platform::WindowHandle window);
+    void setForegroundWindowEx(lumicue::platform::WindowHandle window);
     void Btn_OneClick();
     void Btn_CopyClick();
     void Btn_CountClick();
@@ -174,13 +174,13 @@ public:
     void ButtonSendKaoClick();
     void PanelOutClick();
     // A right click on either output panel: the performer has seen the missed lines.
-    void PanelOutAcknowledge();
+    void panelOutAcknowledge();
     void Timer2Timer();
     // Both output panels take the look for the current target, output state and missed lines.
-    void UpdateOutputPanels();
+    void updateOutputPanels();
     // Queues one manual send to the target read at the press. `finished` runs after the send,
     // with the main window back.
-    void queueManualSend(const QString& text, bool stepAside,
+    void queueManualSend(const QString& text, bool goAside,
                          std::function<void(const lumicue::InjectionResult&)> finished = {});
     // Queues a line the clock fired from `row`.
     // line: the show state's serial of the line, whose delivery the send reports (0: none).
@@ -193,22 +193,22 @@ public:
     void queueClockSend(const QString& text, int row, std::uint64_t line = 0);
     void queueClockSend(const QString& text, int row, std::shared_ptr<DueLine> line);
     // The fired line still waiting for its due moment goes to the show state now.
-    void PublishDueLineNow();
+    void publishDueLineNow();
     // The lines are cleared: a fired line that has not come due is not shown after that.
-    void ForgetDueLine() {
-        DueLineTimer.stop();
-        DueLinePublish = nullptr;
+    void forgetDueLine() {
+        dueLineTimer.stop();
+        dueLinePublish = nullptr;
     }
-    QTimer DueLineTimer;
-    std::function<void()> DueLinePublish;
+    QTimer dueLineTimer;
+    std::function<void()> dueLinePublish;
     // A clock line that did not go out: its row says so, the panels count it and say why.
-    void MarkMissedLine(int row, const QString& rowText, const QString& text,
+    void markMissedLine(int row, const QString& rowText, const QString& text,
                         const QString& reason);
     // The show state's lines after `row` was sent or fired with `text`; returns the line's
     // serial.
-    std::uint64_t PublishLines(int row, const QString& text, lumicue::ShowState::Delivery delivery);
+    std::uint64_t publishLines(int row, const QString& text, lumicue::ShowState::Delivery delivery);
     // Closes the program's own open popup (menu, combo list) so no key lands in it.
-    void CloseOwnPopups();
+    void closeOwnPopups();
     void setTargetButtonsEnabled(bool enabled);
     // The error box of a manual send that did not go out.
     void showSendFailure(const QString& reason);
@@ -224,23 +224,23 @@ public:
     void Btn_TempoUpClick();
     // The two ways playback ends inside a tick: a stop (end mark, panel's stop request) and
     // running past the last timed row.
-    void RunStopSteps();
+    void runStopSteps();
     // Clock off and at 00:00.00, tempo 1, panel place kept, "モード" free again.
-    void ResetStoppedClock();
-    void RunEndOfListSteps();
+    void resetStoppedClock();
+    void runEndOfListSteps();
     // The tempo label beside its buttons, from the clock's tempo (×1.00 once the clock stops:
     // the next run starts there).
-    void ShowTempo();
+    void showTempo();
     // While playback runs, arms the due timer for the moment the row at CueIndex comes due.
-    void ArmDueTick();
+    void armDueTick();
     // How early a clock line starts its send: 先行送信's number, or the measured send with 自動.
-    int SendLeadMs();
+    int sendLeadMs();
     // Keeps CueIndex on the same row while the cue list is edited during playback.
-    void FollowListEdits();
+    void followListEdits();
     // The clock stops as a click on the clock panel stops it, whatever state it is in.
-    void StopClock();
+    void stopClock();
     // DisplayTop, DisplayLeft and DisplayWidth take the display panel's place and width.
-    void KeepDisplayPlace();
+    void keepDisplayPlace();
     void mnTimeMinusClick();
     void mnTimePlusClick();
     void mnAllTimeShiftClick();
@@ -257,13 +257,13 @@ public:
     lumicue::CommandAnswer switchOutput(bool on);
     lumicue::CommandAnswer restart();
     // Btn_One and Btn_Copy as their commands' rules say.
-    void UpdateCommandButtons();
+    void updateCommandButtons();
 
     // ---- display panel -----------------------------------------------------------------
     void Btn_OutClick();
     // Takes the main window out of sight, shows the display panel modally while the clock
     // goes on, then brings the main window back to its own place.
-    void RunDisplayDetour(bool setDisplayMode);
+    void runDisplayDetour(bool setDisplayMode);
     // "開始" with "モード" ticked: the detour, on the next turn of the event loop.
     QTimer displayDetourSoon;
 
@@ -275,7 +275,7 @@ public:
     lumicue::ScriptDocument document;
     // The upper-case text a window title must contain to be offered; set at creation and
     // changed only by the choice dialog's re-read. Kept for the run only.
-    QString TitleFilter;
+    QString titleFilter;
     QString InfoText1;
     QString InfoText2;
     int CountIndex = 1;
@@ -284,21 +284,21 @@ public:
     int DisplayWidth = 0;
     bool DisplayMode = false;
     // The folder of the script last read or saved: the save dialog starts there.
-    QString LastFolder;
+    QString lastFolder;
     // The encoding chosen last in "読込み", from the settings file until the dialog exists.
-    int ChosenEncoding = 0;
+    int chosenEncoding = 0;
     // Newest first, at most 8; kept in the settings file with the show's set-up.
-    QStringList RecentFiles;
+    QStringList recentFiles;
     void rememberRecentFile(const QString& path);
     // "案内1出力"/"案内2出力" usable only with a target and a guidance text to send.
-    void UpdateGuidanceButtons(bool targetChosen);
+    void updateGuidanceButtons(bool targetChosen);
     // A short note in the status line (the encoding a file was read in, what a conversion did).
-    void ShowStatus(const QString& text);
-    QString StatusText() const;
+    void showStatus(const QString& text);
+    QString statusText() const;
     // [Overlay] of the settings file: Enabled, Port; the command line's port for this run.
-    bool OverlayEnabled = false;
-    int OverlayPort = lumicue::kDefaultOverlayPort;
-    int OverlayRunPort = 0;
+    bool overlayEnabled = false;
+    int overlayPort = lumicue::kDefaultOverlayPort;
+    int overlayRunPort = 0;
     // "読込み"'s dialog, made at its first use (a file dialog is a good part of the start-up
     // otherwise) and kept for the run, so the folder and the encoding chosen last stay chosen.
     lumicue::OpenTextFileDialog& openDialog();
@@ -306,8 +306,8 @@ public:
 
     // Out of the other windows' way while a dialog or a send needs the screen, and back on
     // top after: the window stays mapped and in its normal state on every window manager.
-    void StepAside();
-    void ComeBack();
+    void stepAside();
+    void comeBack();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -321,24 +321,24 @@ private:
     void buildPopupMenu();
     void connectHandlers();
     void buildExtras();
-    void SetUpOverlay();
-    void SetUpSetlist();
+    void setUpOverlay();
+    void setUpSetlist();
 
     std::unique_ptr<Ui::TFormMain> ui;
     lumicue::platform::Platform& plat;
     lumicue::AppDialogs& dlg;
     lumicue::CueListModel cueModel;
-    std::unique_ptr<lumicue::Sender> Sender1;
-    lumicue::ShowClock PlayClock;
+    std::unique_ptr<lumicue::Sender> lineSender;
+    lumicue::ShowClock playClock;
     QMenu* PopupMenu1 = nullptr;
-    lumicue::ListColumns* Columns = nullptr;   // a child of the list
-    lumicue::WorkKeeper* Work = nullptr;       // owned as a child
-    lumicue::OverlayServer* Overlay = nullptr; // a child of this window
-    lumicue::SetlistModel* Setlist1 = nullptr; // a child of this window
-    lumicue::SetlistPanel* SetlistPanel1 = nullptr;
-    lumicue::HandsFree* Hands = nullptr; // a child of this window
+    lumicue::ListColumns* Columns = nullptr;       // a child of the list
+    lumicue::WorkKeeper* workKeeper = nullptr;     // owned as a child
+    lumicue::OverlayServer* overlay = nullptr;     // a child of this window
+    lumicue::SetlistModel* setlistModel = nullptr; // a child of this window
+    lumicue::SetlistPanel* setlistView = nullptr;
+    lumicue::HandsFree* hands = nullptr; // a child of this window
     bool closed = false;
     // A one-touch send is under way: the send buttons wait for it.
     bool oneTouchUnderWay = false;
-    lumicue::ShowCommands Commands{*this};
+    lumicue::ShowCommands showCommands{*this};
 };

@@ -22,7 +22,7 @@ void CreateForms(lumicue::platform::Platform& platform, lumicue::AppDialogs& dia
     // Owned by the always-on-top main window, so they open above it, never behind.
     FormSave = new TFormSave(FormMain);
     FormDisplay = new TFormDisplay(platform);
-    FormDisplay->Observe(FormMain->Show);
+    FormDisplay->Observe(FormMain->showState);
     // The panel's buttons are requests the main window's clock takes at its next tick.
     QObject::connect(FormDisplay, &TFormDisplay::commandAsked, FormMain,
                      [](lumicue::Command c) { FormMain->commands().request(c); });

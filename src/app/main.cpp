@@ -100,7 +100,7 @@ int main(int argc, char* argv[]) {
         if (!overlay.error.isEmpty())
             dialogs.showError(FormMain, overlay.error);
         else if (overlay.port)
-            FormMain->StartOverlayOnPort(*overlay.port);
+            FormMain->startOverlayOnPort(*overlay.port);
         // Not needed for the first sight of the window: the icon (every size decoded) and the
         // fields of 「その他」, a page not shown at start.
         lumicue::afterFirstPaint(*FormMain, [&app] {

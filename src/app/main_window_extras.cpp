@@ -13,11 +13,11 @@
 #include <QPushButton>
 #include <QStyle>
 
-void TFormMain::ShowTempo() {
+void TFormMain::showTempo() {
     auto* tempo = findChild<QLabel*>(QStringLiteral("LabelTempo"));
     if (!tempo)
         return;
-    const float t = PlayClock.state().tempo > 0.0f ? PlayClock.state().tempo : 1.0f;
+    const float t = playClock.state().tempo > 0.0f ? playClock.state().tempo : 1.0f;
     const QString text = QStringLiteral("×%1").arg(static_cast<double>(t), 0, 'f', 2);
     if (tempo->text() != text)
         tempo->setText(text);
@@ -72,12 +72,12 @@ void TFormMain::buildExtras() {
     if (auto* row =
             ui->Btn_TempoUp->parentWidget()->findChild<QHBoxLayout*>(QStringLiteral("Panel2Row3")))
         row->insertWidget(row->indexOf(ui->Btn_TempoUp) + 1, tempo);
-    ShowTempo();
+    showTempo();
     for (QAbstractButton* b : {static_cast<QAbstractButton*>(ui->Btn_TempoDown),
                                static_cast<QAbstractButton*>(ui->Btn_TempoUp),
                                static_cast<QAbstractButton*>(ui->ButtonStart)})
-        connect(b, &QAbstractButton::clicked, tempo, [this] { ShowTempo(); });
-    connect(&PlayClock, &lumicue::ShowClock::ticked, tempo, [this] { ShowTempo(); });
+        connect(b, &QAbstractButton::clicked, tempo, [this] { showTempo(); });
+    connect(&playClock, &lumicue::ShowClock::ticked, tempo, [this] { showTempo(); });
 
     // The recent files, beside "読込み".
     auto* recent = new QPushButton(QStringLiteral("最近のファイル"), ui->Btn_Read->parentWidget());
@@ -91,25 +91,25 @@ void TFormMain::buildExtras() {
         row->insertWidget(row->indexOf(ui->Btn_Read) + 1, recent);
     connect(menu, &QMenu::aboutToShow, this, [this, menu] {
         menu->clear();
-        for (const QString& path : RecentFiles) {
+        for (const QString& path : recentFiles) {
             QAction* open = menu->addAction(QFileInfo(path).fileName());
             open->setToolTip(path);
             open->setData(path);
             connect(open, &QAction::triggered, this, [this, path] {
-                LoadScriptFile(path, OpenTextFileDialog1 ? OpenTextFileDialog1->encodingIndex()
-                                                         : ChosenEncoding);
+                loadScriptFile(path, OpenTextFileDialog1 ? OpenTextFileDialog1->encodingIndex()
+                                                         : chosenEncoding);
             });
         }
-        if (RecentFiles.isEmpty())
+        if (recentFiles.isEmpty())
             menu->addAction(QStringLiteral("（まだありません）"))->setEnabled(false);
     });
 }
 
 void TFormMain::rememberRecentFile(const QString& path) {
-    RecentFiles = lumicue::withRecentFile(RecentFiles, path);
+    recentFiles = lumicue::withRecentFile(recentFiles, path);
 }
 
-void TFormMain::UpdateGuidanceButtons(bool targetChosen) {
+void TFormMain::updateGuidanceButtons(bool targetChosen) {
     const QString file = lumicue::sideFilePath(QString::fromStdU16String(plat.programPath()),
                                                QStringLiteral(".info"));
     const struct {

@@ -6,11 +6,11 @@
 #include "app/forms.h"
 #include "display/form_display.h"
 
-void TFormMain::StepAside() {
+void TFormMain::stepAside() {
     plat.stepAside(winId());
 }
 
-void TFormMain::ComeBack() {
+void TFormMain::comeBack() {
     // While the display panel stands in for the main window, the window stays withdrawn: the
     // detour brings it back when the panel closes.
     if (FormDisplay && FormDisplay->Showing())

@@ -125,10 +125,10 @@ void WorkKeeper::apply(const WorkSnapshot& work) {
     form_.cueList().resetRows(work.rows);
     form_.document = work.document;
     if (work.document.sendingView) {
-        form_.ShowSendingView();
-        form_.SelectRow(0);
+        form_.showSendingView();
+        form_.selectRow(0);
     } else {
-        form_.ShowPreparationView();
+        form_.showPreparationView();
     }
     // Undo marks the song the work belonged to; another setlist read since stays.
     if (work.setlistPath == form_.setlist().setlist().path)
@@ -212,7 +212,7 @@ bool WorkKeeper::startAutosave(const QString& path) {
     // The older recovered work first, so that 元に戻す goes back to it from the newer one.
     if (withWork)
         apply(content.recovered ? *content.recovered : *content.work);
-    form_.RestoreSetlist(content.setlistPath, content.currentSong);
+    form_.restoreSetlist(content.setlistPath, content.currentSong);
     stack_.clear();
     if (content.recovered && content.work) {
         auto restored = step(QStringLiteral("復元"));
@@ -315,7 +315,7 @@ void WorkKeeper::discardRestored() {
         ui.Memo1->clear();
         form_.cueList().clear();
         form_.document.forgetFiles();
-        form_.ShowPreparationView();
+        form_.showPreparationView();
     }
     recovered_.reset();
     openedOverRecovered_ = false;

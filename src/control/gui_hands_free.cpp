@@ -64,7 +64,7 @@ HandsFree::HandsFree(TFormMain& form, QBoxLayout& page, QString settingsPath)
       page_(&page) {
     connect(grabber_, &GlobalHotkeys::pressed, this, &HandsFree::hotkeyPressed);
     connect(&form_.commands(), &ShowCommands::pressIgnored, this, [this](Command, int total) {
-        form_.ShowStatus(QStringLiteral("二度押しを無視しました（%1 回）").arg(total));
+        form_.showStatus(QStringLiteral("二度押しを無視しました（%1 回）").arg(total));
     });
 }
 
@@ -184,12 +184,12 @@ void HandsFree::load(const IniFile& ini) {
     form_.commands().setRepeatGuard(hotkeys_.repeatGuardMs,
                                     [this] { return form_.platform().monotonicMs(); });
     if (!hotkeys_.problems.isEmpty())
-        form_.ShowStatus(hotkeys_.problems.join(u' '));
+        form_.showStatus(hotkeys_.problems.join(u' '));
     grabKeys();
     if (remote_.enabled && ensureRemoteToken(remote_))
         keepRemoteNow();
     if (remoteOn())
-        form_.RestartLocalServer();
+        form_.restartLocalServer();
     showSettings();
 }
 
@@ -298,7 +298,7 @@ void HandsFree::keyEdited(const QString& command) {
 void HandsFree::hotkeyPressed(const QString& command) {
     const CommandAnswer answer = pressByName(command);
     if (!answer.done)
-        form_.ShowStatus(QStringLiteral("%1（%2）：%3")
+        form_.showStatus(QStringLiteral("%1（%2）：%3")
                              .arg(hotkeys_.keyFor(command).toString(QKeySequence::NativeText),
                                   labelOf(command), answer.reason));
 }
@@ -308,7 +308,7 @@ void HandsFree::remoteClicked(bool on) {
     if (on && ensureRemoteToken(remote_))
         keepRemoteNow();
     // The server runs while the overlay or the remote control is on.
-    form_.RestartLocalServer();
+    form_.restartLocalServer();
     if (on && !form_.overlayServer())
         remote_.enabled = false; // the port could not be opened; the performer was told
     showRemote();
@@ -319,7 +319,7 @@ void HandsFree::makeNewToken() {
     keepRemoteNow();
     // The old token stops working at once.
     if (remoteOn())
-        form_.RestartLocalServer();
+        form_.restartLocalServer();
     showRemote();
 }
 
@@ -347,7 +347,7 @@ void HandsFree::showRemote() {
         remoteNote_->setText(QStringLiteral("入れると、このパソコンの中から "
                                             "http://127.0.0.1:%1/api/action/one-touch などに "
                                             "トークン付きで POST して操作できます。")
-                                 .arg(form_.OverlayPort));
+                                 .arg(form_.overlayPort));
         return;
     }
 #ifdef LUMICUE_HAVE_OVERLAY

@@ -46,7 +46,7 @@ void TFormMain::BtnSaveClick() {
     };
     ask.confirm = [this](const QString& question) { return dlg.askYesNo(this, question); };
     const lumicue::SaveResult result =
-        lumicue::saveDocument(document, cueModel.rows(), LastFolder, ask);
+        lumicue::saveDocument(document, cueModel.rows(), lastFolder, ask);
     using Outcome = lumicue::SaveResult::Outcome;
     if (result.outcome == Outcome::Cancelled)
         return;
@@ -60,9 +60,9 @@ void TFormMain::BtnSaveClick() {
         dlg.showError(this, result.message);
         return;
     }
-    LastFolder = QFileInfo(document.SaveFileName).absolutePath();
+    lastFolder = QFileInfo(document.SaveFileName).absolutePath();
     rememberRecentFile(QFileInfo(document.SaveFileName).absoluteFilePath());
-    Work->markSaved();
+    workKeeper->markSaved();
     dlg.showInformation(this, result.message);
 }
 
@@ -85,18 +85,18 @@ std::optional<QString> TFormMain::askFirstSaveName(const QString& lrcFileName,
 }
 
 void TFormMain::Btn_EditClick() {
-    auto undoable = Work->step(QStringLiteral("編集"));
+    auto undoable = workKeeper->step(QStringLiteral("編集"));
     // With nothing in the list (the preparation view) the memo holds the only script text.
     if (!cueModel.isEmpty()) {
         lumicue::removeTrailingEmptyRows(cueModel);
         ui->Memo1->setPlainText(lumicue::scriptTextForMemo(cueModel));
         cueModel.clear();
     }
-    ShowPreparationView();
+    showPreparationView();
 }
 
 void TFormMain::ListView1DblClick() {
-    const int row = SelectedRow();
+    const int row = selectedRow();
     if (row < 0)
         return;
     ui->ListView1->setUpdatesEnabled(false);
@@ -106,27 +106,27 @@ void TFormMain::ListView1DblClick() {
 }
 
 void TFormMain::mnEditClick() {
-    const int row = SelectedRow();
+    const int row = selectedRow();
     if (row < 0)
         return;
     FormCut->Memo1->setPlainText(cueModel.row(row).text);
-    StepAside();
+    stepAside();
     const int result = dlg.runModal(*FormCut);
     if (result == QDialog::Accepted) {
         const QStringList lines = lumicue::splitScriptLines(lumicue::memoText(*FormCut->Memo1));
         lumicue::splitRow(cueModel, row, lines, lineLimitOf(*ui), CountIndex);
     }
-    ComeBack();
+    comeBack();
 }
 
 void TFormMain::mnTimeSetClick() {
-    const int row = SelectedRow();
+    const int row = selectedRow();
     if (row >= 0)
         SetItemLV(row, lumicue::kFieldTime, lumicue::kUnsetTime);
 }
 
 void TFormMain::mnTimeClearClick() {
-    const int row = SelectedRow();
+    const int row = selectedRow();
     if (row >= 0)
         SetItemLV(row, lumicue::kFieldTime, QString());
 }
@@ -136,13 +136,13 @@ void TFormMain::mnEndmarkClick() {
 }
 
 void TFormMain::mnDispModeClick() {
-    const int row = SelectedRow();
+    const int row = selectedRow();
     if (row >= 0)
         SetItemLV(row, lumicue::kFieldMode, lumicue::kDisplayMode);
 }
 
 void TFormMain::mnWrtModeClick() {
-    const int row = SelectedRow();
+    const int row = selectedRow();
     if (row >= 0)
         SetItemLV(row, lumicue::kFieldMode, QString());
 }

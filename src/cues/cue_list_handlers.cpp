@@ -31,7 +31,7 @@ QString TFormMain::GetCountChar() {
     return lumicue::takeCountMark(CountIndex);
 }
 
-void TFormMain::ClearCountChar() {
+void TFormMain::clearCountChar() {
     CountIndex = 1;
 }
 
@@ -44,17 +44,17 @@ void TFormMain::SetItemLV(int row, int field, const QString& text) {
 }
 
 void TFormMain::ButtonCountClick() {
-    ClearCountChar();
+    clearCountChar();
     for (int row = 0; row < cueModel.size(); ++row)
         ReSetListView(row);
 }
 
-int TFormMain::SelectedRow() const {
+int TFormMain::selectedRow() const {
     const auto rows = ui->ListView1->selectionModel()->selectedRows();
     return rows.isEmpty() ? -1 : rows.front().row();
 }
 
-void TFormMain::SelectRow(int row) {
+void TFormMain::selectRow(int row) {
     if (row < 0 || row >= cueModel.size()) {
         ui->ListView1->clearSelection();
         return;
@@ -65,9 +65,9 @@ void TFormMain::SelectRow(int row) {
     ui->ListView1->scrollTo(index);
 }
 
-bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
+bool TFormMain::loadScriptFile(const QString& path, int encodingIndex) {
     if (lumicue::isSetlistFileName(path))
-        return OpenSetlistFile(path, encodingIndex);
+        return openSetlistFile(path, encodingIndex);
     // A drop has no choice of its own: the encoding chosen last in "読込み" stands.
     const int chosen = encodingIndex < 0 ? openDialog().encodingIndex() : encodingIndex;
     auto result = lumicue::readFileForMemo(path, chosen);
@@ -78,41 +78,41 @@ bool TFormMain::LoadScriptFile(const QString& path, int encodingIndex) {
     auto& read = std::get<lumicue::MemoFileText>(result).content;
     // Only a file that was read replaces the list, and the step can be undone.
     auto undoable =
-        Work->step(encodingIndex < 0 ? QStringLiteral("ドロップ") : QStringLiteral("読込み"));
+        workKeeper->step(encodingIndex < 0 ? QStringLiteral("ドロップ") : QStringLiteral("読込み"));
     cueModel.clear();
-    ShowPreparationView();
+    showPreparationView();
     ui->Memo1->setPlainText(read.text);
     const QString fullPath = QFileInfo(path).absoluteFilePath();
     // Saving the converted text over the LRC file would lose its tags: no save target yet.
     document.SaveFileName = read.lrc ? QString() : fullPath;
     document.saveFileStamp = lumicue::stampOf(document.SaveFileName);
     document.lrcFileName = read.lrc ? fullPath : QString();
-    LastFolder = QFileInfo(fullPath).absolutePath();
+    lastFolder = QFileInfo(fullPath).absolutePath();
     rememberRecentFile(fullPath);
-    Setlist1->noteOpened(fullPath, QString());
-    Work->markOpened();
+    setlistModel->noteOpened(fullPath, QString());
+    workKeeper->markOpened();
     QString status = QStringLiteral("%1 を読み込みました（文字コード: %2）。")
                          .arg(QFileInfo(fullPath).fileName(),
                               std::get<lumicue::MemoFileText>(result).encodingLabel);
     if (read.lrc)
         status += QStringLiteral(" LRC から変換しました。") + lumicue::lrcLeftOutNotice(*read.lrc);
-    ShowStatus(status);
+    showStatus(status);
     if (!read.notice.isEmpty())
         dlg.showInformation(this, read.notice);
     return true;
 }
 
 void TFormMain::Btn_ReadClick() {
-    if (!LastFolder.isEmpty())
-        openDialog().setDirectory(LastFolder);
+    if (!lastFolder.isEmpty())
+        openDialog().setDirectory(lastFolder);
     const auto choice = dlg.chooseTextFile(openDialog());
     if (!choice)
         return;
-    LoadScriptFile(choice->path, choice->encodingIndex);
+    loadScriptFile(choice->path, choice->encodingIndex);
 }
 
 void TFormMain::Btn_ClearClick() {
-    auto undoable = Work->step(QStringLiteral("クリア"));
+    auto undoable = workKeeper->step(QStringLiteral("クリア"));
     ui->Memo1->setPlainText(QString());
 }
 
@@ -123,16 +123,16 @@ void TFormMain::Btn_CopyStartClick() {
     QString text = lumicue::memoText(*ui->Memo1);
     if (text.isEmpty())
         return;
-    auto undoable = Work->step(QStringLiteral("準備完了"));
+    auto undoable = workKeeper->step(QStringLiteral("準備完了"));
     // LRC pasted into the memo becomes rows as an .lrc file would; the memo keeps the LRC.
     if (lumicue::looksLikeLrc(text)) {
         const lumicue::LrcScript lrc =
             lumicue::convertLrcToScript(lumicue::normalizeLineBreaks(text));
         text = lrc.text;
-        ShowStatus(QStringLiteral("メモの LRC を変換して取り込みました。") +
+        showStatus(QStringLiteral("メモの LRC を変換して取り込みました。") +
                    lumicue::lrcLeftOutNotice(lrc));
     }
-    ClearCountChar();
+    clearCountChar();
     ui->ListView1->setUpdatesEnabled(false);
     std::vector<lumicue::CueRow> rows = cueModel.rows();
     auto imported = lumicue::importScript(text, lumicue::lineLimitFromText(ui->LEMax->text()));
@@ -140,8 +140,8 @@ void TFormMain::Btn_CopyStartClick() {
                 std::make_move_iterator(imported.end()));
     cueModel.resetRows(std::move(rows));
     Columns->fit(1);
-    ShowSendingView();
-    SelectRow(0);
+    showSendingView();
+    selectRow(0);
     ui->ListView1->setUpdatesEnabled(true);
-    ClearCountChar();
+    clearCountChar();
 }

@@ -44,30 +44,32 @@ QPointer<QWidget> holdButtons(QWidget* focus, std::initializer_list<QWidget*> he
 } // namespace
 
 void TFormMain::setTargetButtonsEnabled(bool enabled) {
-    ui->Btn_One->setEnabled(enabled && Commands.allowed(lumicue::Command::OneTouch).done);
+    ui->Btn_One->setEnabled(enabled && showCommands.allowed(lumicue::Command::OneTouch).done);
     ui->Btn_Count->setEnabled(enabled && !oneTouchUnderWay);
-    UpdateGuidanceButtons(enabled);
+    updateGuidanceButtons(enabled);
 }
 
-void TFormMain::UpdateOutputPanels() {
-    lumicue::applyOutputLook(ui->PanelOut, lumicue::outputLookOf(Show), Show.missedLines());
-    ui->PanelOut->setToolTip(Show.alarm().isEmpty() ? ui->PanelOut->toolTip() : Show.alarm());
+void TFormMain::updateOutputPanels() {
+    lumicue::applyOutputLook(ui->PanelOut, lumicue::outputLookOf(showState),
+                             showState.missedLines());
+    ui->PanelOut->setToolTip(showState.alarm().isEmpty() ? ui->PanelOut->toolTip()
+                                                         : showState.alarm());
     if (auto* check = ui->StatusBar1->findChild<QLabel*>(QStringLiteral("StatusBarDelivery")))
-        check->setText(Show.held().isEmpty() ? Show.deliveryCheck() : Show.held());
+        check->setText(showState.held().isEmpty() ? showState.deliveryCheck() : showState.held());
 }
 
 void TFormMain::Btn_SelClick() {
     setTargetButtonsEnabled(false);
     Timer2.stop();
     // The choice is open: show "no target" without touching the target until it closes.
-    Show.setChoosingTarget(true);
-    StepAside();
+    showState.setChoosingTarget(true);
+    stepAside();
 
     auto& list = FormList->controls();
     int result = TFormList::ResultCancel;
     for (;;) {
-        list.EditWin->setText(TitleFilter);
-        auto rows = lumicue::listTargetCandidates(plat.enumerateWindows(), TitleFilter);
+        list.EditWin->setText(titleFilter);
+        auto rows = lumicue::listTargetCandidates(plat.enumerateWindows(), titleFilter);
         // The window in use most recently is offered first choice.
         const int recent = lumicue::describeCandidates(rows, plat);
         FormList->SetRows(rows, recent);
@@ -76,24 +78,24 @@ void TFormMain::Btn_SelClick() {
             break;
         const QString filter = lumicue::upperCaseSimple(list.EditWin->text());
         list.EditWin->setText(filter);
-        TitleFilter = filter;
+        titleFilter = filter;
     }
 
-    ComeBack();
-    Show.setChoosingTarget(false);
+    comeBack();
+    showState.setChoosingTarget(false);
 
     const WindowHandle chosen =
         result == TFormList::ResultOK ? FormList->SelectedWindow() : WindowHandle{0};
-    Sender1->setTarget(chosen, plat.windowIdentity(chosen));
+    lineSender->setTarget(chosen, plat.windowIdentity(chosen));
     if (chosen != 0) {
         plat.watchWindow(chosen);
         setTargetButtonsEnabled(true);
         Timer2.start();
     }
-    UpdateOutputPanels();
+    updateOutputPanels();
 }
 
-void TFormMain::CloseOwnPopups() {
+void TFormMain::closeOwnPopups() {
     // A menu or an open combo list holds the keyboard; each close may reveal the one below.
     for (int i = 0; i < 8; ++i) {
         QWidget* popup = QApplication::activePopupWidget();
@@ -103,14 +105,14 @@ void TFormMain::CloseOwnPopups() {
     }
 }
 
-void TFormMain::queueManualSend(const QString& text, bool stepAside,
+void TFormMain::queueManualSend(const QString& text, bool goAside,
                                 std::function<void(const lumicue::InjectionResult&)> finished) {
     lumicue::SendJob job;
     job.text = text;
-    job.target = Sender1->target();
-    job.identity = Sender1->targetIdentity();
+    job.target = lineSender->target();
+    job.identity = lineSender->targetIdentity();
     job.waits = lumicue::kSendTextWaits;
-    if (stepAside)
+    if (goAside)
         job.starting = [this, target = job.target] {
             // Without a target the keys go to the window in front, so the main window must
             // leave the front: hidden, since some managers (kwin) keep the focus on a lowered
@@ -118,19 +120,19 @@ void TFormMain::queueManualSend(const QString& text, bool stepAside,
             if (target == 0)
                 hide();
             else
-                StepAside();
+                stepAside();
         };
-    job.finished = [this, stepAside,
+    job.finished = [this, goAside,
                     finished = std::move(finished)](const lumicue::InjectionResult& result) {
         // Back first: the error is read with the window it belongs to.
-        if (stepAside)
-            ComeBack();
+        if (goAside)
+            comeBack();
         if (finished)
             finished(result);
         if (!result.delivered())
             showSendFailure(result.reason);
     };
-    Sender1->enqueue(std::move(job));
+    lineSender->enqueue(std::move(job));
 }
 
 void TFormMain::queueClockSend(const QString& text, int row, std::uint64_t line) {
@@ -142,8 +144,8 @@ void TFormMain::queueClockSend(const QString& text, int row, std::uint64_t line)
 void TFormMain::queueClockSend(const QString& text, int row, std::shared_ptr<DueLine> line) {
     lumicue::SendJob job;
     job.text = text;
-    job.target = Sender1->target();
-    job.identity = Sender1->targetIdentity();
+    job.target = lineSender->target();
+    job.identity = lineSender->targetIdentity();
     job.waits = lumicue::kSendTextTimeWaits;
     job.fromClock = true;
     const QString rowText = cueModel.field(row, lumicue::kFieldText);
@@ -151,7 +153,7 @@ void TFormMain::queueClockSend(const QString& text, int row, std::shared_ptr<Due
         using Delivery = lumicue::ShowState::Delivery;
         const auto answer = [&](Delivery delivery) {
             if (line->serial != 0)
-                Show.setDelivery(line->serial, delivery);
+                showState.setDelivery(line->serial, delivery);
             else
                 line->answer = delivery;
         };
@@ -165,33 +167,33 @@ void TFormMain::queueClockSend(const QString& text, int row, std::shared_ptr<Due
             return;
         }
         answer(Delivery::Missed);
-        MarkMissedLine(row, rowText, text, result.reason);
+        markMissedLine(row, rowText, text, result.reason);
     };
-    Sender1->enqueue(std::move(job));
+    lineSender->enqueue(std::move(job));
 }
 
-void TFormMain::MarkMissedLine(int row, const QString& rowText, const QString& text,
+void TFormMain::markMissedLine(int row, const QString& rowText, const QString& text,
                                const QString& reason) {
     // The performance goes on: no dialog, but the row says 未送信 and the panels count the miss
     // and say why until the performer acknowledges it.
     if (row >= 0 && row < cueModel.size() && cueModel.field(row, lumicue::kFieldText) == rowText)
         cueModel.setMissed(row, true);
-    Sender1->noteMissedLine(QStringLiteral("未送信: %1（%2）").arg(text, reason));
+    lineSender->noteMissedLine(QStringLiteral("未送信: %1（%2）").arg(text, reason));
     // Only over the line itself: a newer line shown meanwhile stays.
     if (ui->LECopy->text() == text)
         ui->LECopy->setText(QStringLiteral("未送信: %1 / %2").arg(reason, text));
 }
 
-void TFormMain::PublishDueLineNow() {
-    DueLineTimer.stop();
-    if (const auto publish = std::exchange(DueLinePublish, nullptr))
+void TFormMain::publishDueLineNow() {
+    dueLineTimer.stop();
+    if (const auto publish = std::exchange(dueLinePublish, nullptr))
         publish();
 }
 
-std::uint64_t TFormMain::PublishLines(int row, const QString& text,
+std::uint64_t TFormMain::publishLines(int row, const QString& text,
                                       lumicue::ShowState::Delivery delivery) {
     // Lines reach the show state in the order they fired.
-    PublishDueLineNow();
+    publishDueLineNow();
     QString next;
     for (int r = row + 1; r < cueModel.size(); ++r) {
         const QString candidate = cueModel.field(r, lumicue::kFieldText);
@@ -200,7 +202,7 @@ std::uint64_t TFormMain::PublishLines(int row, const QString& text,
             break;
         }
     }
-    return Show.setLines(row, Show.currentLine(), text, next, delivery);
+    return showState.setLines(row, showState.currentLine(), text, next, delivery);
 }
 
 void TFormMain::showSendFailure(const QString& reason) {
@@ -215,7 +217,7 @@ void TFormMain::SendTextTime(const QString& text) {
     queueClockSend(text, -1);
 }
 
-void TFormMain::SetForegroundWindowEx(WindowHandle window) {
+void TFormMain::setForegroundWindowEx(WindowHandle window) {
     plat.setForegroundWindowEx(window);
 }
 
@@ -229,31 +231,31 @@ lumicue::CommandAnswer TFormMain::oneTouch() {
     const lumicue::OutgoingOptions options{ui->CheckBoxPre->isChecked(), ui->LEPre->text(),
                                            ui->CheckBoxCountChar->isChecked()};
     const lumicue::OneTouchStep step =
-        lumicue::planOneTouch(cueModel.rows(), SelectedRow(), options, ui->LECopy->text());
+        lumicue::planOneTouch(cueModel.rows(), selectedRow(), options, ui->LECopy->text());
     ui->ListView1->scrollTo(cueModel.index(step.row, 0));
     ui->LECopy->setText(step.text);
     const std::uint64_t line =
-        PublishLines(step.row, step.text, lumicue::ShowState::Delivery::Pending);
-    SelectRow(step.nextRow);
+        publishLines(step.row, step.text, lumicue::ShowState::Delivery::Pending);
+    selectRow(step.nextRow);
 
     queueManualSend(step.text, true, [=, this](const lumicue::InjectionResult& result) {
         oneTouchUnderWay = false;
         for (QWidget* button : {ui->Btn_Clear, ui->Btn_CopyStart})
             button->setEnabled(true);
-        UpdateCommandButtons();
-        ui->Btn_Count->setEnabled(Sender1->target() != 0);
+        updateCommandButtons();
+        ui->Btn_Count->setEnabled(lineSender->target() != 0);
         // Whatever the window's activation picked meanwhile, the focus was the performer's.
         if (focused && focused->isEnabled())
             focused->setFocus(Qt::OtherFocusReason);
-        Show.setDelivery(line, result.delivered() ? lumicue::ShowState::Delivery::Delivered
-                                                  : lumicue::ShowState::Delivery::Missed);
+        showState.setDelivery(line, result.delivered() ? lumicue::ShowState::Delivery::Delivered
+                                                       : lumicue::ShowState::Delivery::Missed);
         const lumicue::OneTouchOutcome outcome = lumicue::afterOneTouch(
             step, result.delivered(), cueModel.field(step.row, lumicue::kFieldText),
             ui->LECopy->text());
         if (outcome.clearMissed)
             cueModel.setMissed(step.row, false);
         if (outcome.selectRow >= 0)
-            SelectRow(outcome.selectRow);
+            selectRow(outcome.selectRow);
         if (outcome.copy)
             ui->LECopy->setText(*outcome.copy);
     });
@@ -263,7 +265,7 @@ lumicue::CommandAnswer TFormMain::oneTouch() {
 lumicue::CommandAnswer TFormMain::copyLine() {
     if (cueModel.isEmpty())
         return {false, QStringLiteral("台本の行がありません。")};
-    const int current = std::max(SelectedRow(), 0);
+    const int current = std::max(selectedRow(), 0);
     ui->ListView1->scrollTo(cueModel.index(current, 0));
     const lumicue::OutgoingOptions options{ui->CheckBoxPre->isChecked(), ui->LEPre->text(),
                                            ui->CheckBoxCountChar->isChecked()};
@@ -271,7 +273,7 @@ lumicue::CommandAnswer TFormMain::copyLine() {
         lumicue::composeCopyText(cueModel.field(current, lumicue::kFieldText), options);
     ui->LECopy->setText(text);
     const int next = current + 1 < cueModel.size() ? current + 1 : 0;
-    if (Sender1->clipboardInUse()) {
+    if (lineSender->clipboardInUse()) {
         // A line on its way holds the clipboard: the copy waits its turn behind it.
         lumicue::SendJob job;
         job.text = text;
@@ -280,8 +282,8 @@ lumicue::CommandAnswer TFormMain::copyLine() {
             if (!result.delivered())
                 dlg.showError(this, result.reason);
         };
-        Sender1->enqueue(std::move(job));
-        SelectRow(next);
+        lineSender->enqueue(std::move(job));
+        selectRow(next);
         return {true, {}};
     }
     if (const auto error = plat.setClipboardText(text.toStdU16String())) {
@@ -289,7 +291,7 @@ lumicue::CommandAnswer TFormMain::copyLine() {
         dlg.showError(this, reason);
         return {false, reason};
     }
-    SelectRow(next);
+    selectRow(next);
     return {true, {}};
 }
 
@@ -318,29 +320,29 @@ void TFormMain::Btn_An2Click() {
 
 lumicue::CommandAnswer TFormMain::restart() {
     // The next song must not be played by this song's clock.
-    StopClock();
+    stopClock();
     // Undoable, and the last song's save name is not offered for the next one.
-    auto undoable = Work->step(QStringLiteral("最初から"));
+    auto undoable = workKeeper->step(QStringLiteral("最初から"));
     ui->Memo1->clear();
     cueModel.clear();
-    ForgetDueLine();
-    Show.clearLines();
-    ShowPreparationView();
+    forgetDueLine();
+    showState.clearLines();
+    showPreparationView();
     document.forgetFiles();
     return {true, {}};
 }
 
 lumicue::CommandAnswer TFormMain::switchOutput(bool on) {
-    Sender1->setOutputOn(on);
-    UpdateOutputPanels();
+    lineSender->setOutputOn(on);
+    updateOutputPanels();
     return {true, {}};
 }
 
 void TFormMain::Timer2Timer() {
-    const WindowHandle target = Sender1->target();
-    if (target == 0 || lumicue::isSameTarget(plat, target, Sender1->targetIdentity()))
+    const WindowHandle target = lineSender->target();
+    if (target == 0 || lumicue::isSameTarget(plat, target, lineSender->targetIdentity()))
         return;
     Timer2.stop();
-    Sender1->targetLost();
+    lineSender->targetLost();
     setTargetButtonsEnabled(false);
 }

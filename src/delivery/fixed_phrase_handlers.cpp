@@ -3,7 +3,7 @@
 #include "ui_form_main.h"
 
 void TFormMain::ComboBox1Change() {
-    CollectPhrases(ui->ComboBox1->currentText());
+    collectPhrases(ui->ComboBox1->currentText());
 }
 
 void TFormMain::ComboBox2Change() {

@@ -8,7 +8,7 @@
 
 namespace lumicue {
 
-// The filter the main window starts with (TFormMain::TitleFilter).
+// The filter the main window starts with (TFormMain::titleFilter).
 inline const QString kStartTitleFilter = QStringLiteral("SHOWROOM");
 
 // Upper case by the simple one-for-one mapping (every script, full-width letters too): the

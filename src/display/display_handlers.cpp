@@ -6,10 +6,10 @@
 #include <QCoreApplication>
 
 void TFormMain::Btn_OutClick() {
-    RunDisplayDetour(true);
+    runDisplayDetour(true);
 }
 
-void TFormMain::RunDisplayDetour(bool setDisplayMode) {
+void TFormMain::runDisplayDetour(bool setDisplayMode) {
     // Withdrawn rather than moved past the screen's edge: managers clamp such a move and leave
     // a strip of the window in sight, and some put it back somewhere else afterwards.
     const QPoint keptPlace = pos();
@@ -21,6 +21,6 @@ void TFormMain::RunDisplayDetour(bool setDisplayMode) {
     FormDisplay->ShowModal(dlg);
     DisplayMode = false;
     move(keptPlace);
-    ComeBack();
+    comeBack();
     activateWindow();
 }

@@ -16,12 +16,12 @@
 #include <QDir>
 #include <QSignalBlocker>
 
-void TFormMain::SetUpOverlay() {
+void TFormMain::setUpOverlay() {
 #ifdef LUMICUE_HAVE_OVERLAY
     ui->CheckBoxOverlay->setToolTip(
         QStringLiteral("配信ソフトのブラウザーソースに歌詞を出すページを "
                        "http://127.0.0.1:%1/ で開きます。")
-            .arg(OverlayPort));
+            .arg(overlayPort));
 #else
     ui->CheckBoxOverlay->setEnabled(false);
     ui->CheckBoxOverlay->setToolTip(
@@ -30,25 +30,25 @@ void TFormMain::SetUpOverlay() {
 #endif
 }
 
-bool TFormMain::SwitchOverlay(bool on, int port) {
+bool TFormMain::switchOverlay(bool on, int port) {
     const QSignalBlocker blocker(ui->CheckBoxOverlay);
 #ifdef LUMICUE_HAVE_OVERLAY
-    delete Overlay;
-    Overlay = nullptr;
-    const bool remote = Hands && Hands->remoteOn();
+    delete overlay;
+    overlay = nullptr;
+    const bool remote = hands && hands->remoteOn();
     if (on || remote) {
         const QString folder =
             lumicue::sideFileDirectory(QString::fromStdU16String(plat.programPath()));
         auto* server = new lumicue::OverlayServer(
-            Show, QDir(folder).filePath(QStringLiteral("lumicue.css")), this);
+            showState, QDir(folder).filePath(QStringLiteral("lumicue.css")), this);
         QString error;
         if (server->start(static_cast<std::uint16_t>(port), &error)) {
-            Overlay = server;
+            overlay = server;
             server->setPagesServed(on);
             if (remote)
-                server->setRemote({Hands->remote().token.toLatin1(), &lumicue::isActionName,
+                server->setRemote({hands->remote().token.toLatin1(), &lumicue::isActionName,
                                    [this](const QString& name) {
-                                       const lumicue::CommandAnswer a = Hands->pressByName(name);
+                                       const lumicue::CommandAnswer a = hands->pressByName(name);
                                        return std::pair<bool, QString>{a.done, a.reason};
                                    }});
         } else {
@@ -58,12 +58,12 @@ bool TFormMain::SwitchOverlay(bool on, int port) {
             return false;
         }
     }
-    const bool pages = Overlay && Overlay->pagesServed();
+    const bool pages = overlay && overlay->pagesServed();
     ui->CheckBoxOverlay->setChecked(pages);
     if (pages)
         ui->CheckBoxOverlay->setToolTip(
             QStringLiteral("オーバーレイ：%1 をブラウザーソースに指定してください。")
-                .arg(Overlay->pageUrl()));
+                .arg(overlay->pageUrl()));
     return on == pages;
 #else
     (void)port;
@@ -72,42 +72,42 @@ bool TFormMain::SwitchOverlay(bool on, int port) {
 #endif
 }
 
-void TFormMain::RestartLocalServer() {
-    SwitchOverlay(ui->CheckBoxOverlay->isChecked(),
-                  OverlayRunPort > 0 ? OverlayRunPort : OverlayPort);
+void TFormMain::restartLocalServer() {
+    switchOverlay(ui->CheckBoxOverlay->isChecked(),
+                  overlayRunPort > 0 ? overlayRunPort : overlayPort);
 }
 
-void TFormMain::CheckBoxOverlayClick() {
-    SwitchOverlay(ui->CheckBoxOverlay->isChecked(),
-                  OverlayRunPort > 0 ? OverlayRunPort : OverlayPort);
+void TFormMain::checkBoxOverlayClick() {
+    switchOverlay(ui->CheckBoxOverlay->isChecked(),
+                  overlayRunPort > 0 ? overlayRunPort : overlayPort);
     // A port that would not open leaves the box, and the setting, off.
-    OverlayEnabled = ui->CheckBoxOverlay->isChecked();
+    overlayEnabled = ui->CheckBoxOverlay->isChecked();
 }
 
-void TFormMain::StartOverlayOnPort(int port) {
-    OverlayRunPort = port;
-    SwitchOverlay(true, port);
+void TFormMain::startOverlayOnPort(int port) {
+    overlayRunPort = port;
+    switchOverlay(true, port);
 }
 
-void TFormMain::LoadOverlaySettings(const lumicue::IniFile& ini) {
-    OverlayPort = lumicue::overlayPortFromText(
+void TFormMain::loadOverlaySettings(const lumicue::IniFile& ini) {
+    overlayPort = lumicue::overlayPortFromText(
                       ini.readString(QStringLiteral("Overlay"), QStringLiteral("Port"), QString()))
                       .value_or(lumicue::kDefaultOverlayPort);
-    OverlayEnabled = ini.readBool(QStringLiteral("Overlay"), QStringLiteral("Enabled"), false);
-    SetUpOverlay();
-    if (OverlayEnabled)
-        SwitchOverlay(true, OverlayPort);
+    overlayEnabled = ini.readBool(QStringLiteral("Overlay"), QStringLiteral("Enabled"), false);
+    setUpOverlay();
+    if (overlayEnabled)
+        switchOverlay(true, overlayPort);
 }
 
-void TFormMain::SaveOverlaySettings(lumicue::IniFile& ini) const {
+void TFormMain::saveOverlaySettings(lumicue::IniFile& ini) const {
     // Written once the overlay was used or set up by hand, so the settings file of a
     // performer who never touched it stays as it was.
     const QString section = QStringLiteral("Overlay");
     const bool present = !ini.readString(section, QStringLiteral("Enabled"), QString()).isEmpty() ||
                          !ini.readString(section, QStringLiteral("Port"), QString()).isEmpty();
-    if (!present && !OverlayEnabled && OverlayPort == lumicue::kDefaultOverlayPort)
+    if (!present && !overlayEnabled && overlayPort == lumicue::kDefaultOverlayPort)
         return;
     // The checkbox as the performer left it; a port from the command line is for its run.
-    ini.writeBool(section, QStringLiteral("Enabled"), OverlayEnabled);
-    ini.writeInteger(section, QStringLiteral("Port"), OverlayPort);
+    ini.writeBool(section, QStringLiteral("Enabled"), overlayEnabled);
+    ini.writeInteger(section, QStringLiteral("Port"), overlayPort);
 }

@@ -13,12 +13,12 @@ using lumicue::TickOutcome;
 
 void TFormMain::Timer1Timer() {
     // The panel's requests count only while it stands in for this window.
-    const lumicue::TickStep step = PlayClock.tick(cueModel.rows(), SendLeadMs(), DisplayMode);
+    const lumicue::TickStep step = playClock.tick(cueModel.rows(), sendLeadMs(), DisplayMode);
 
     if (step.outcome == TickOutcome::StopRequested) {
         // The performer stopped the clock: its lines that have not pressed a key stay unsent.
-        Sender1->dropClockLines();
-        RunStopSteps();
+        lineSender->dropClockLines();
+        runStopSteps();
         return;
     }
 
@@ -30,7 +30,7 @@ void TFormMain::Timer1Timer() {
     const lumicue::CueRow row = cueModel.row(firedRow);
     ui->ListView1->scrollTo(cueModel.index(firedRow, 0));
     if (step.outcome == TickOutcome::EndMark) {
-        RunStopSteps();
+        runStopSteps();
         return;
     }
 
@@ -41,94 +41,94 @@ void TFormMain::Timer1Timer() {
     ui->LECopy->setText(outgoing);
 
     if (step.outcome == TickOutcome::FiredLast)
-        RunEndOfListSteps();
+        runEndOfListSteps();
     else
-        SelectRow(step.selectRow);
+        selectRow(step.selectRow);
 
     const bool skip = ui->CheckBoxSkip->isChecked();
     ui->CheckBoxSkip->setChecked(false); // one row only
-    const lumicue::FiredLineFate fate =
-        lumicue::fateOfFiredRow(row, skip, Show.target(), Sender1->outputOn(), Sender1->stopped());
+    const lumicue::FiredLineFate fate = lumicue::fateOfFiredRow(
+        row, skip, showState.target(), lineSender->outputOn(), lineSender->stopped());
     // With a lead the line fired early so that its Enter lands on its time: the panels and the
     // overlay take it at that time, not when its send starts.
     auto line = std::make_shared<DueLine>();
     const auto publish = [this, firedRow, outgoing, delivery = fate.delivery, line] {
-        line->serial = PublishLines(firedRow, outgoing, delivery);
+        line->serial = publishLines(firedRow, outgoing, delivery);
         if (line->answer)
-            Show.setDelivery(line->serial, *line->answer);
+            showState.setDelivery(line->serial, *line->answer);
     };
-    const int lead = SendLeadMs();
+    const int lead = sendLeadMs();
     if (lead > 0) {
-        PublishDueLineNow();
-        DueLinePublish = publish;
-        DueLineTimer.start(lead);
+        publishDueLineNow();
+        dueLinePublish = publish;
+        dueLineTimer.start(lead);
     } else {
         publish();
     }
     if (fate.delivery == lumicue::ShowState::Delivery::Pending) // behind any send under way
         queueClockSend(outgoing, firedRow, line);
     else if (fate.delivery == lumicue::ShowState::Delivery::Missed)
-        MarkMissedLine(firedRow, row.text, outgoing, fate.missReason);
+        markMissedLine(firedRow, row.text, outgoing, fate.missReason);
 }
 
-void TFormMain::ArmDueTick() {
-    PlayClock.armDue(cueModel.rows(), SendLeadMs());
+void TFormMain::armDueTick() {
+    playClock.armDue(cueModel.rows(), sendLeadMs());
 }
 
-int TFormMain::SendLeadMs() {
+int TFormMain::sendLeadMs() {
     if (!ui->CheckBoxLeadAuto->isChecked())
         return ui->SpinLead->value();
-    return Sender1->sendLeadEstimateMs(ui->CheckBoxTAB->isChecked(),
-                                       ui->CheckBoxEnter->isChecked());
+    return lineSender->sendLeadEstimateMs(ui->CheckBoxTAB->isChecked(),
+                                          ui->CheckBoxEnter->isChecked());
 }
 
-void TFormMain::FollowListEdits() {
+void TFormMain::followListEdits() {
     // Rows are addressed by position: without this, an edit before the next row would make the
     // clock skip a line or send one twice.
     connect(&cueModel, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) {
-                if (!PlayClock.playing())
+                if (!playClock.playing())
                     return;
                 const int count = last - first + 1;
-                PlayClock.state().cueIndex = lumicue::cueIndexAfterInsert(
-                    PlayClock.state().cueIndex, first, count, cueModel.size() - count);
-                ArmDueTick();
+                playClock.state().cueIndex = lumicue::cueIndexAfterInsert(
+                    playClock.state().cueIndex, first, count, cueModel.size() - count);
+                armDueTick();
             });
     connect(&cueModel, &QAbstractItemModel::rowsRemoved, this,
             [this](const QModelIndex&, int first, int last) {
-                if (!PlayClock.playing())
+                if (!playClock.playing())
                     return;
-                PlayClock.state().cueIndex = lumicue::cueIndexAfterRemove(
-                    PlayClock.state().cueIndex, first, last - first + 1);
-                PlayClock.state().cueIndex =
-                    lumicue::timedRowFrom(cueModel.rows(), PlayClock.state().cueIndex);
-                ArmDueTick();
+                playClock.state().cueIndex = lumicue::cueIndexAfterRemove(
+                    playClock.state().cueIndex, first, last - first + 1);
+                playClock.state().cueIndex =
+                    lumicue::timedRowFrom(cueModel.rows(), playClock.state().cueIndex);
+                armDueTick();
             });
     // A next row whose time was cleared would fire at once; the clock passes over it instead.
     connect(&cueModel, &QAbstractItemModel::dataChanged, this,
             [this](const QModelIndex& from, const QModelIndex& to) {
-                if (!PlayClock.playing() || PlayClock.state().cueIndex < from.row() ||
-                    PlayClock.state().cueIndex > to.row())
+                if (!playClock.playing() || playClock.state().cueIndex < from.row() ||
+                    playClock.state().cueIndex > to.row())
                     return;
-                PlayClock.state().cueIndex =
-                    lumicue::timedRowFrom(cueModel.rows(), PlayClock.state().cueIndex);
-                ArmDueTick();
+                playClock.state().cueIndex =
+                    lumicue::timedRowFrom(cueModel.rows(), playClock.state().cueIndex);
+                armDueTick();
             });
     // A list replaced as a whole has no row to stay on: nothing of it plays by the old position.
     connect(&cueModel, &QAbstractItemModel::modelReset, this, [this] {
-        if (PlayClock.playing())
-            StopClock();
+        if (playClock.playing())
+            stopClock();
     });
 }
 
-void TFormMain::StopClock() {
-    if (PlayClock.counting())
+void TFormMain::stopClock() {
+    if (playClock.counting())
         switchClock();
     else
-        PlayClock.stop();
+        playClock.stop();
 }
 
-void TFormMain::KeepDisplayPlace() {
+void TFormMain::keepDisplayPlace() {
     if (!FormDisplay)
         return;
     DisplayTop = FormDisplay->Place().y();
@@ -136,25 +136,25 @@ void TFormMain::KeepDisplayPlace() {
     DisplayWidth = FormDisplay->width();
 }
 
-void TFormMain::ResetStoppedClock() {
-    PlayClock.stop();
-    KeepDisplayPlace();
+void TFormMain::resetStoppedClock() {
+    playClock.stop();
+    keepDisplayPlace();
     ui->CheckBoxDisplay->setEnabled(true);
-    ShowTempo();
+    showTempo();
 }
 
-void TFormMain::RunStopSteps() {
-    ResetStoppedClock();
+void TFormMain::runStopSteps() {
+    resetStoppedClock();
     if (FormDisplay) {
         FormDisplay->Timer1.setInterval(1000);
         FormDisplay->Timer1.start();
     }
 }
 
-void TFormMain::RunEndOfListSteps() {
-    ShowTempo();
-    SelectRow(0);
-    KeepDisplayPlace();
+void TFormMain::runEndOfListSteps() {
+    showTempo();
+    selectRow(0);
+    keepDisplayPlace();
     if (DisplayMode && FormDisplay) {
         FormDisplay->Timer1.setInterval(15000);
         FormDisplay->Timer1.start();
@@ -163,16 +163,16 @@ void TFormMain::RunEndOfListSteps() {
 }
 
 lumicue::CommandAnswer TFormMain::switchClock() {
-    if (PlayClock.counting()) {
-        Sender1->dropClockLines();
-        ResetStoppedClock();
+    if (playClock.counting()) {
+        lineSender->dropClockLines();
+        resetStoppedClock();
         return {true, {}};
     }
 
-    PlayClock.startCounting();
+    playClock.startCounting();
     // A new run of the clock shows none of the last run's lines.
-    ForgetDueLine();
-    Show.clearLines();
+    forgetDueLine();
+    showState.clearLines();
     if (!FormDisplay)
         return {true, {}};
     TFormDisplay& panel = *FormDisplay;
@@ -185,20 +185,20 @@ lumicue::CommandAnswer TFormMain::switchClock() {
 }
 
 lumicue::CommandAnswer TFormMain::startFromSelectedRow() {
-    const int row = SelectedRow();
+    const int row = selectedRow();
     const QString time = row < 0 ? QString() : lumicue::trimControlAndSpace(cueModel.row(row).time);
     if (time.isEmpty()) {
         // Mid-show this would send every passed row again; only a row the performer picks
         // takes playback back.
-        if (!PlayClock.playing())
-            PlayClock.state().cueIndex = 0;
+        if (!playClock.playing())
+            playClock.state().cueIndex = 0;
         return {false, QStringLiteral("時間のある行が選ばれていません。")};
     }
     // Up already, the panel goes on standing in for the window whatever "モード" says.
     const bool panelUp = FormDisplay && FormDisplay->Showing();
     DisplayMode = ui->CheckBoxDisplay->isChecked() || panelUp;
     ui->CheckBoxDisplay->setEnabled(false);
-    PlayClock.state().cueIndex = row;
+    playClock.state().cueIndex = row;
     QString error;
     const auto value = lumicue::TimeTextToValue(time, &error);
     if (!value) {
@@ -206,7 +206,7 @@ lumicue::CommandAnswer TFormMain::startFromSelectedRow() {
         return {false, error};
     }
     // The clock reads the row's time at once, so the row fires at once.
-    PlayClock.playFrom(row, *value);
+    playClock.playFrom(row, *value);
     // The panel's modal loop would hold the command until the panel closes: a key or a remote
     // request is answered first, and the panel opens right after.
     if (DisplayMode && !panelUp)
@@ -215,32 +215,32 @@ lumicue::CommandAnswer TFormMain::startFromSelectedRow() {
 }
 
 void TFormMain::ButtonTimeSetClick() {
-    const int row = SelectedRow();
+    const int row = selectedRow();
     if (row < 0)
         return;
     lumicue::CueRow stamped = cueModel.row(row);
-    stamped.time = lumicue::clockLookOf(Show).text;
+    stamped.time = lumicue::clockLookOf(showState).text;
     cueModel.setRow(row, stamped);
-    SelectRow(lumicue::nextRowWithText(cueModel.rows(), row));
+    selectRow(lumicue::nextRowWithText(cueModel.rows(), row));
     // Kept as it is, but a stamp of the stopped clock is rarely what was meant: say so.
     const QString stoppedNote = QStringLiteral("時計が止まっているため");
-    if (!PlayClock.counting())
-        ShowStatus(stoppedNote + QStringLiteral("、%1 行目の時間は %2 になりました。時計をクリック"
+    if (!playClock.counting())
+        showStatus(stoppedNote + QStringLiteral("、%1 行目の時間は %2 になりました。時計をクリック"
                                                 "して動かしてから押すと、その時の時間が入ります。")
                                      .arg(row + 1)
                                      .arg(stamped.time));
-    else if (StatusText().startsWith(stoppedNote))
-        ShowStatus(QString());
+    else if (statusText().startsWith(stoppedNote))
+        showStatus(QString());
 }
 
 lumicue::CommandAnswer TFormMain::shiftClock(int ms) {
-    PlayClock.shift(ms);
-    ArmDueTick();
+    playClock.shift(ms);
+    armDueTick();
     return {true, {}};
 }
 
 lumicue::CommandAnswer TFormMain::stepTempo(double step) {
-    PlayClock.stepTempo(step);
-    ArmDueTick();
+    playClock.stepTempo(step);
+    armDueTick();
     return {true, {}};
 }

@@ -8,7 +8,7 @@
 #include <QLineEdit>
 
 void TFormMain::nudgeSelectedTime(std::int64_t deltaMs) {
-    const int row = SelectedRow();
+    const int row = selectedRow();
     if (row < 0)
         return;
     const auto result = lumicue::shiftTimeText(GetItemLV(row, lumicue::kFieldTime), deltaMs);

@@ -37,7 +37,7 @@ QString TFormMain::MakeIniFileName(const QString& title, const QString& extensio
                                      [](const QString& path) { return QFileInfo(path).isFile(); });
 }
 
-void TFormMain::LoadSettings() {
+void TFormMain::loadSettings() {
     const IniFile ini =
         IniFile::load(MakeIniFileName(QStringLiteral("ルミキュー"), kSettingsExtension, false));
     // Height and width are the client size: the frame is unknown before the first showing,
@@ -76,25 +76,25 @@ void TFormMain::LoadSettings() {
     if (setup.lineLimit)
         ui->LEMax->setText(*setup.lineLimit);
     if (setup.encodingIndex && *setup.encodingIndex >= 0 && *setup.encodingIndex < 3)
-        ChosenEncoding = *setup.encodingIndex;
-    LastFolder = setup.lastFolder;
-    RecentFiles = setup.recentFiles;
+        chosenEncoding = *setup.encodingIndex;
+    lastFolder = setup.lastFolder;
+    recentFiles = setup.recentFiles;
     Columns->setHandWidths(setup.listColumns);
-    LoadOverlaySettings(ini);
-    if (!Hands)
-        Hands = new lumicue::HandsFree(*this, *ui->TabSheet3Layout,
+    loadOverlaySettings(ini);
+    if (!hands)
+        hands = new lumicue::HandsFree(*this, *ui->TabSheet3Layout,
                                        MakeIniFileName(QString(), kSettingsExtension, true));
-    Hands->load(ini);
+    hands->load(ini);
 }
 
-void TFormMain::LoadGuidanceTexts() {
+void TFormMain::loadGuidanceTexts() {
     const IniFile ini = IniFile::load(lumicue::sideFilePath(
         QString::fromStdU16String(plat.programPath()), QStringLiteral(".info")));
     InfoText1 = ini.readString(QStringLiteral("TEXT"), QStringLiteral("INFO1"), QString());
     InfoText2 = ini.readString(QStringLiteral("TEXT"), QStringLiteral("INFO2"), QString());
 }
 
-void TFormMain::LoadPhraseFile() {
+void TFormMain::loadPhraseFile() {
     PhraseList.clear();
     const lumicue::PhraseFileLoad file = lumicue::loadPhraseFile(lumicue::sideFilePath(
         QString::fromStdU16String(plat.programPath()), QStringLiteral(".def")));
@@ -110,10 +110,10 @@ void TFormMain::LoadPhraseFile() {
     ui->ComboBox2->clear();
     ui->ComboBox1->addItems(lumicue::phraseHeadings(PhraseList));
     ui->ComboBox1->setCurrentIndex(ui->ComboBox1->count() > 0 ? 0 : -1);
-    CollectPhrases(ui->ComboBox1->currentText());
+    collectPhrases(ui->ComboBox1->currentText());
 }
 
-void TFormMain::CollectPhrases(const QString& heading) {
+void TFormMain::collectPhrases(const QString& heading) {
     ui->ComboBox2->clear();
     ui->ComboBox2->addItems(lumicue::phrasesUnder(PhraseList, heading));
     ui->ComboBox2->setCurrentIndex(ui->ComboBox2->count() > 0 ? 0 : -1);
@@ -144,14 +144,14 @@ void TFormMain::FormClose() {
         setup.prefix = ui->LEPre->text();
         setup.lineLimit = ui->LEMax->text();
         setup.encodingIndex =
-            OpenTextFileDialog1 ? OpenTextFileDialog1->encodingIndex() : ChosenEncoding;
-        setup.lastFolder = LastFolder;
-        setup.recentFiles = RecentFiles;
+            OpenTextFileDialog1 ? OpenTextFileDialog1->encodingIndex() : chosenEncoding;
+        setup.lastFolder = lastFolder;
+        setup.recentFiles = recentFiles;
         setup.listColumns = Columns->handWidths();
         lumicue::writeShowSetup(ini, setup);
-        SaveOverlaySettings(ini);
-        if (Hands)
-            Hands->save(ini);
+        saveOverlaySettings(ini);
+        if (hands)
+            hands->save(ini);
         // Owner-only: it may hold the remote control's token.
         const bool created = lumicue::prepareOwnerOnlyFile(name);
         // The old file stays; the performer hears that this run's settings were not kept.

@@ -8,62 +8,62 @@ using lumicue::Command;
 using lumicue::CommandAnswer;
 
 void TFormMain::Btn_OneClick() {
-    Commands.run(Command::OneTouch);
+    showCommands.run(Command::OneTouch);
 }
 
 void TFormMain::Btn_CopyClick() {
-    Commands.run(Command::Copy);
+    showCommands.run(Command::Copy);
 }
 
 void TFormMain::PanelTimeClick() {
-    Commands.run(Command::Clock);
+    showCommands.run(Command::Clock);
 }
 
 void TFormMain::ButtonStartClick() {
-    Commands.run(Command::Start);
+    showCommands.run(Command::Start);
     // A click may block: the panel opens within it.
     if (displayDetourSoon.isActive()) {
         displayDetourSoon.stop();
-        RunDisplayDetour(false);
+        runDisplayDetour(false);
     }
 }
 
 void TFormMain::Btn_SlowClick() {
-    Commands.run(Command::Slower);
+    showCommands.run(Command::Slower);
 }
 
 void TFormMain::Btn_FastClick() {
-    Commands.run(Command::Faster);
+    showCommands.run(Command::Faster);
 }
 
 void TFormMain::Btn_TempoDownClick() {
-    Commands.run(Command::TempoDown);
+    showCommands.run(Command::TempoDown);
 }
 
 void TFormMain::Btn_TempoUpClick() {
-    Commands.run(Command::TempoUp);
+    showCommands.run(Command::TempoUp);
 }
 
 void TFormMain::PanelOutClick() {
-    Commands.run(Command::Output);
+    showCommands.run(Command::Output);
 }
 
-void TFormMain::PanelOutAcknowledge() {
-    Commands.run(Command::Acknowledge);
+void TFormMain::panelOutAcknowledge() {
+    showCommands.run(Command::Acknowledge);
 }
 
 void TFormMain::Btn_StartClick() {
-    Commands.run(Command::Restart);
+    showCommands.run(Command::Restart);
 }
 
-void TFormMain::UpdateCommandButtons() {
-    ui->Btn_One->setEnabled(Commands.allowed(Command::OneTouch).done);
-    ui->Btn_Copy->setEnabled(Commands.allowed(Command::Copy).done);
+void TFormMain::updateCommandButtons() {
+    ui->Btn_One->setEnabled(showCommands.allowed(Command::OneTouch).done);
+    ui->Btn_Copy->setEnabled(showCommands.allowed(Command::Copy).done);
 }
 
 lumicue::ShowFacts TFormMain::showFacts() const {
     lumicue::ShowFacts facts;
-    facts.targetChosen = Sender1->target() != 0;
+    facts.targetChosen = lineSender->target() != 0;
     facts.oneTouchUnderWay = oneTouchUnderWay;
     return facts;
 }
@@ -87,13 +87,13 @@ CommandAnswer TFormMain::carryOut(Command c) {
     case Command::TempoUp:
         return stepTempo(0.1);
     case Command::Output:
-        return switchOutput(!Sender1->outputOn());
+        return switchOutput(!lineSender->outputOn());
     case Command::OutputOn:
         return switchOutput(true);
     case Command::OutputOff:
         return switchOutput(false);
     case Command::Acknowledge:
-        Sender1->acknowledgeMissedLines();
+        lineSender->acknowledgeMissedLines();
         return {true, {}};
     case Command::Restart:
         return restart();
@@ -106,7 +106,7 @@ CommandAnswer TFormMain::carryOut(Command c) {
 
 CommandAnswer TFormMain::request(Command c) {
     // Each press assigns: presses before the next tick ask once.
-    lumicue::PanelRequests& requests = PlayClock.requests();
+    lumicue::PanelRequests& requests = playClock.requests();
     switch (c) {
     case Command::Slower:
         requests.pendingShift = 500;

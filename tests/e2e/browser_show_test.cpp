@@ -305,7 +305,7 @@ TEST_F(BrowserShow, ThreeSongsFromOnePlaylistByNextSongAndOneTouch) {
     put("two.txt", "[00:01.00]♪ 二曲目の一〜\n[00:02.00]♪ 二曲目の二〜\n");
     put("three.lrc", "[00:01.00]♪ 三曲目の一〜\n[00:02.00]♪ 三曲目の二〜\n");
     put("show.m3u8", "#EXTM3U\none.lrc\n#EXTINF:1,来ない曲\ngone.flac\ntwo.txt\nthree.mp3\n");
-    ASSERT_TRUE(FormMain->OpenSetlistFile(folder + QStringLiteral("/show.m3u8"), 1));
+    ASSERT_TRUE(FormMain->openSetlistFile(folder + QStringLiteral("/show.m3u8"), 1));
 
     const auto idle = [] { return !FormMain->sender().busy(); };
     std::vector<std::string> expected;
@@ -313,16 +313,16 @@ TEST_F(BrowserShow, ThreeSongsFromOnePlaylistByNextSongAndOneTouch) {
         SCOPED_TRACE(song);
         const CommandAnswer next = FormMain->commands().run(Command::NextSong);
         ASSERT_TRUE(next.done) << next.reason.toStdString();
-        ASSERT_EQ(FormMain->SelectedRow(), 0);
+        ASSERT_EQ(FormMain->selectedRow(), 0);
         for (const char* line : {"の一〜", "の二〜"}) {
             ui().Btn_One->click();
             ASSERT_TRUE(QTest::qWaitFor(idle, 10'000)) << "the send did not end";
             expected.push_back(std::string("♪ ") + song + "曲目" + line);
         }
         if (std::string(song) == "二") {
-            EXPECT_TRUE(FormMain->StatusText().contains(
+            EXPECT_TRUE(FormMain->statusText().contains(
                 QStringLiteral("「来ない曲」は開けないため飛ばしました")))
-                << FormMain->StatusText().toStdString();
+                << FormMain->statusText().toStdString();
         }
     }
     const CommandAnswer past = FormMain->commands().run(Command::NextSong);

@@ -156,7 +156,7 @@ TEST_F(DisplayOnDesktop, MainWindowOutOfSightWhileThePanelKeepsItsPlaceOverStopS
         const auto open = [&] {
             if (!byStart)
                 return byButton();
-            FormMain->SelectRow(0);
+            FormMain->selectRow(0);
             ui().CheckBoxDisplay->setChecked(true);
             ui().ButtonStart->click();
         };

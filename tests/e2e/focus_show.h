@@ -87,25 +87,27 @@ private:
     // Plays the show to its end, noting what the panels said while a line was held.
     void playToEnd() {
         emit ui().PanelTime->clicked();
-        FormMain->SelectRow(0);
+        FormMain->selectRow(0);
         ui().ButtonStart->click();
         ASSERT_TRUE(FormMain->clock().state().running);
         auto* status = FormMain->statusBar()->findChild<QLabel*>("StatusBarDelivery");
         ASSERT_NE(status, nullptr);
         EXPECT_TRUE(QTest::qWaitFor(
             [&] {
-                if (!FormMain->Show.held().isEmpty()) {
-                    heldSeen_ = FormMain->Show.held();
+                if (!FormMain->showState.held().isEmpty()) {
+                    heldSeen_ = FormMain->showState.held();
                     panelSeen_ = FormDisplay->LabelAlarm->text();
                     statusSeen_ = status->text();
                 }
-                checkSeen_ = checkSeen_.isEmpty() ? FormMain->Show.deliveryCheck() : checkSeen_;
+                checkSeen_ =
+                    checkSeen_.isEmpty() ? FormMain->showState.deliveryCheck() : checkSeen_;
                 outputStopped_ = outputStopped_ || FormMain->sender().stopped();
                 // What the overlay page is told of the current line.
-                const int row = FormMain->Show.currentRow();
-                if (row >= 0 && FormMain->Show.currentSent())
+                const int row = FormMain->showState.currentRow();
+                if (row >= 0 && FormMain->showState.currentSent())
                     shownSent_.insert(row);
-                if (row >= 0 && FormMain->Show.currentDelivery() == ShowState::Delivery::Missed)
+                if (row >= 0 &&
+                    FormMain->showState.currentDelivery() == ShowState::Delivery::Missed)
                     shownMissed_.insert(row);
                 return !FormMain->clock().state().running && !FormMain->sender().busy();
             },

@@ -62,7 +62,7 @@ protected:
 
     // One-touch on the first row; the main window stands normally after it.
     void pressOneTouch() {
-        FormMain->SelectRow(0);
+        FormMain->selectRow(0);
         ui().Btn_One->click();
         waitSendsDone();
         if (onScreen()) {
@@ -116,7 +116,7 @@ TEST_F(GuiDelivery, OneTouchDeliversTheLineAndItsRepeatWithTabAndEnterAsSet) {
         expected.insert(expected.end(), press.arrives.begin(), press.arrives.end());
         EXPECT_EQ(waitRecorded(target, expected.size()), expected);
         waitSendsDone();
-        EXPECT_EQ(FormMain->SelectedRow(), 1); // walked on to the next row
+        EXPECT_EQ(FormMain->selectedRow(), 1); // walked on to the next row
         EXPECT_TRUE(FormMain->isVisible());
     }
     EXPECT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join(u'\n').toStdString();
@@ -219,7 +219,7 @@ TEST_F(GuiDelivery, OneTouchDeliversIntoGtkAndXtermTargets) {
 
         // Both rows in turn: the walk moves on to the second row after the first press. The
         // button stands disabled while its own send runs, so the second press follows it.
-        FormMain->SelectRow(0);
+        FormMain->selectRow(0);
         ui().Btn_One->click();
         waitSendsDone();
         ASSERT_TRUE(ui().Btn_One->isEnabled());

@@ -83,7 +83,7 @@ TEST_F(HeldKeys, LettersTypedWhileALineIsInFrontAreHandedBackToLumicueInOrder) {
         5000));
     ui().EditKao->setFocus();
     emit ui().PanelTime->clicked();
-    FormMain->SelectRow(0);
+    FormMain->selectRow(0);
     ui().ButtonStart->click();
     ASSERT_TRUE(FormMain->clock().state().running);
 

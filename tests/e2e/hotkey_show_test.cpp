@@ -50,7 +50,7 @@ TEST_F(HotkeyShow, KeysWithTheBrowserInFrontSendWholeLinesAndABounceIsOneLine) {
     };
     ui().Btn_Sel->click();
     ASSERT_EQ(FormMain->sender().target(), target);
-    FormMain->SelectRow(0);
+    FormMain->selectRow(0);
 
     IniFile ini;
     ini.writeString("Hotkeys", "OneTouch", "F8");
@@ -95,7 +95,7 @@ TEST_F(HotkeyShow, KeysWithTheBrowserInFrontSendWholeLinesAndABounceIsOneLine) {
     for (const std::string& e : entries)
         EXPECT_TRUE(e.find("F8") == std::string::npos && e.find("+1") == std::string::npos) << e;
     EXPECT_EQ(FormMain->commands().pressesIgnored(), 1);
-    EXPECT_EQ(FormMain->SelectedRow(), 3);
+    EXPECT_EQ(FormMain->selectedRow(), 3);
 }
 
 } // namespace

@@ -62,7 +62,7 @@ TEST_F(Rehearsal, StampedRowsPlayIntoTheTargetInOrderAndNeverEarly) {
     ui().Memo1->setPlainText(QStringLiteral("一行目\n\n二行目\n見るだけ\n三行目\n"));
     ui().Btn_CopyStart->click();
     ASSERT_EQ(FormMain->cueList().size(), 5);
-    FormMain->SelectRow(3);
+    FormMain->selectRow(3);
     FormMain->mnDispModeClick();
 
     // "画面": the one window the filter offers.
@@ -75,16 +75,16 @@ TEST_F(Rehearsal, StampedRowsPlayIntoTheTargetInOrderAndNeverEarly) {
     ASSERT_TRUE(FormMain->sender().outputOn());
 
     // Rehearsal: the clock counts, and a row is stamped about every second.
-    FormMain->SelectRow(0);
+    FormMain->selectRow(0);
     emit ui().PanelTime->clicked();
     ASSERT_TRUE(FormMain->clock().counting());
     const int stampedRows[] = {0, 2, 3, 4};
     for (int row : stampedRows) {
-        ASSERT_EQ(FormMain->SelectedRow(), row);
+        ASSERT_EQ(FormMain->selectedRow(), row);
         QTest::qWait(1000);
         ui().ButtonTimeSet->click();
     }
-    EXPECT_EQ(FormMain->SelectedRow(), 0); // past the last row with text
+    EXPECT_EQ(FormMain->selectedRow(), 0); // past the last row with text
     emit ui().PanelTime->clicked();
     ASSERT_FALSE(FormMain->clock().counting());
 
@@ -99,7 +99,7 @@ TEST_F(Rehearsal, StampedRowsPlayIntoTheTargetInOrderAndNeverEarly) {
 
     // Playback: the clock counts again, "開始" on the first row.
     emit ui().PanelTime->clicked();
-    FormMain->SelectRow(0);
+    FormMain->selectRow(0);
     ui().ButtonStart->click();
     ASSERT_TRUE(FormMain->clock().state().running);
     // From here the reading is the steady clock minus StartTime (tempo 1.0, no nudges).
@@ -137,7 +137,7 @@ TEST_F(Rehearsal, StampedRowsPlayIntoTheTargetInOrderAndNeverEarly) {
         EXPECT_GE(late, 0) << got[i].entry << " went out before its time";
         EXPECT_LE(late, kTickMs + kLoadMs) << got[i].entry;
     }
-    EXPECT_EQ(FormMain->SelectedRow(), 0);
+    EXPECT_EQ(FormMain->selectedRow(), 0);
     EXPECT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join(u'\n').toStdString();
 }
 

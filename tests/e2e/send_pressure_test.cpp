@@ -144,7 +144,7 @@ TEST_F(SendPressure, BystanderTakingTheFrontBetweenPasteAndEnterGetsNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ui().CheckBoxTAB->setChecked(c.tab);
-        FormMain->SelectRow(0);
+        FormMain->selectRow(0);
         ui().Btn_One->click();
         ASSERT_TRUE(QTest::qWaitFor([&] { return FormMain->sender().phase() == c.at; }, 5000));
         // The paste is in the target's box when the bystander comes to the front.
@@ -170,7 +170,7 @@ TEST_F(SendPressure, MenuHoldingTheKeyboardWhenAClockLineComesDueGetsNoKey) {
     menu->popup(QPoint(30, 30));
     KeyboardGrab grab;
     ASSERT_TRUE(grab.take());
-    FormMain->SelectRow(0);
+    FormMain->selectRow(0);
     ui().ButtonStart->click(); // the row is due at once
 
     QTest::qWait(600); // the line has fired; its send waits for the keyboard
@@ -238,7 +238,7 @@ TEST_F(SendPressure, ThirtyRowsWhileControlsAreClickedArriveWholeOnceInOrder) {
     ASSERT_EQ(FormMain->sender().target(), target.window);
 
     emit ui().PanelTime->clicked();
-    FormMain->SelectRow(0);
+    FormMain->selectRow(0);
     ui().ButtonStart->click();
     ASSERT_TRUE(FormMain->clock().state().running);
 

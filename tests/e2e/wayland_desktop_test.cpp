@@ -191,7 +191,7 @@ TEST_F(WaylandDelivery, OneTouchAndClockLinesArriveExactInNativeWindows) {
         ASSERT_EQ(FormMain->sender().target(), target.window);
 
         // One-touch on the first row, then the clock from the second, which is due at once.
-        FormMain->SelectRow(0);
+        FormMain->selectRow(0);
         const auto pressed = std::chrono::steady_clock::now();
         ui().Btn_One->click();
         ASSERT_TRUE(waitSendsDone());
@@ -201,7 +201,7 @@ TEST_F(WaylandDelivery, OneTouchAndClockLinesArriveExactInNativeWindows) {
             static_cast<long long>(
                 std::chrono::duration_cast<std::chrono::milliseconds>(sent - pressed).count()));
         emit ui().PanelTime->clicked(); // the clock counts
-        FormMain->SelectRow(1);
+        FormMain->selectRow(1);
         ui().ButtonStart->click();
         const std::vector<std::string> expected = {program.prefix + "♪① " + kLine,
                                                    program.prefix + "♪② 二行目①"};
@@ -230,7 +230,7 @@ TEST_F(WaylandDelivery, BystanderTakingTheFrontBetweenPasteAndEnterGetsNothing) 
     chooseTarget();
     ASSERT_EQ(FormMain->sender().target(), target.window);
 
-    FormMain->SelectRow(0);
+    FormMain->selectRow(0);
     ui().Btn_One->click();
     ASSERT_TRUE(QTest::qWaitFor(
         [] { return FormMain->sender().phase() == InjectionPhase::BeforeEnter; }, 5000));
@@ -262,7 +262,7 @@ TEST_F(WaylandDelivery, ClosedTargetGivesAnErrorAndNoKeyElsewhere) {
     platform_->setForegroundWindowEx(bystander.window);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return platform_->foregroundWindow() == bystander.window; }, 2000));
-    FormMain->SelectRow(0);
+    FormMain->selectRow(0);
     ui().Btn_One->click();
     ASSERT_TRUE(waitSendsDone());
     ASSERT_EQ(dialogs_.errors.size(), 1);

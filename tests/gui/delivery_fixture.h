@@ -88,7 +88,7 @@ protected:
             cues.push_back(row);
         }
         main().cueList().resetRows(std::move(cues));
-        main().ShowSendingView();
+        main().showSendingView();
     }
 
     // Clipboard texts in order, each a send or a copy.

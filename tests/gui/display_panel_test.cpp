@@ -175,7 +175,7 @@ TEST_F(DisplayPanelTest, CloseBoxAsksToStopInsteadOfClosing) {
     EXPECT_FALSE(main().clock().requests().stopRequest); // a clock start clears it
     panel().PanelTime->clicked();
     EXPECT_TRUE(main().clock().requests().stopRequest);
-    main().SelectRow(0);
+    main().selectRow(0);
     main().ButtonStartClick();
     main().DisplayMode = true;
     panel().move(120, 40);
@@ -231,7 +231,7 @@ TEST_F(DisplayPanelTest, DetourTakesTheMainWindowOutOfSightAndBack) {
         mainShown = main().isVisible();
         modalDisplayMode = main().DisplayMode;
         // A send that ends while the panel is up does not bring the main window back early.
-        main().ComeBack();
+        main().comeBack();
         mainShownAfterComeBack = main().isVisible();
         tick(1'000); // the clock goes on behind the panel
         panel().Btn_Out->click();
@@ -278,7 +278,7 @@ TEST_F(DisplayPanelTest, ClosingThePanelInTheDetourDoesNotEndTheProgram) {
 TEST_F(DisplayPanelTest, PlaybackInDisplayModeShowsLinesAndClosesAfterTheLastRow) {
     main().cueList().resetRows({row("00:01.00", "one"), row("00:02.00", "two")});
     main().PanelTimeClick();
-    main().SelectRow(0);
+    main().selectRow(0);
     main().controls().CheckBoxDisplay->setChecked(true);
     QSignalSpy finished(&panel(), &QDialog::finished);
     dialogs.onModal = [&](QDialog& dialog) {
@@ -317,7 +317,7 @@ TEST_F(DisplayPanelTest, RealModalLoopKeepsTicksGoingAndEnds) {
     main().move(150, 60);
     main().cueList().resetRows({row("00:01.00", "one"), row("00:09.00", "two")});
     main().PanelTimeClick();
-    main().SelectRow(0);
+    main().selectRow(0);
     main().controls().CheckBoxDisplay->setChecked(true);
     bool closeRefused = false;
     dialogs.onModal = [&](QDialog& dialog) {
@@ -341,7 +341,7 @@ TEST_F(DisplayPanelTest, RealModalLoopKeepsTicksGoingAndEnds) {
 
 TEST_F(DisplayPanelTest, StartWithTheClockStoppedStillOpensThePanel) {
     main().cueList().resetRows({row("00:01.00", "one")});
-    main().SelectRow(0);
+    main().selectRow(0);
     main().controls().CheckBoxDisplay->setChecked(true);
     dialogs.onModal = [&](QDialog& dialog) {
         EXPECT_TRUE(main().DisplayMode);
@@ -380,7 +380,7 @@ TEST_F(DisplayPanelTest, CloseBoxWithTheClockStoppedLeavesThePanelUp) {
 TEST_F(DisplayPanelTest, CloseTimerArmedBeforeTheShowingClosesThePanel) {
     main().cueList().resetRows({row("00:01.00", "@")});
     main().PanelTimeClick();
-    main().SelectRow(0);
+    main().selectRow(0);
     main().ButtonStartClick();
     tick(); // the end mark stops playback and arms the close timer
     ASSERT_TRUE(panel().Timer1.isActive());
@@ -397,7 +397,7 @@ TEST_F(DisplayPanelTest, CloseTimerArmedBeforeTheShowingClosesThePanel) {
 }
 
 TEST_F(DisplayPanelTest, OutputPanelTwinSwitchesTheSameOutput) {
-    main().UpdateOutputPanels();
+    main().updateOutputPanels();
     panel().PanelOut->clicked();
     EXPECT_FALSE(main().sender().outputOn());
     EXPECT_EQ(panel().PanelOut->text(), main().controls().PanelOut->text());
@@ -414,7 +414,7 @@ TEST_F(DisplayPanelTest, OutputPanelTwinSwitchesTheSameOutput) {
 TEST_F(DisplayPanelTest, StartFromOutsideAnswersAtOnceAndThePanelOpensAfter) {
     main().cueList().resetRows({row("00:01.00", "one"), row("00:05.00", "two")});
     main().PanelTimeClick();
-    main().SelectRow(0);
+    main().selectRow(0);
     main().controls().CheckBoxDisplay->setChecked(true);
     CommandAnswer again;
     dialogs.onModal = [&](QDialog& dialog) {
@@ -422,7 +422,7 @@ TEST_F(DisplayPanelTest, StartFromOutsideAnswersAtOnceAndThePanelOpensAfter) {
         tick();
         EXPECT_EQ(panel().EditText1->text(), "one");
         main().controls().CheckBoxDisplay->setChecked(false); // the panel still stands in
-        main().SelectRow(1);
+        main().selectRow(1);
         again = main().commands().run(Command::Start);
         EXPECT_EQ(main().clock().state().cueIndex, 1);
         QCoreApplication::processEvents();

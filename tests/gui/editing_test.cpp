@@ -68,7 +68,7 @@ TEST_F(Editing, DoubleClickJoinsWithinTheLimitAndAlwaysResizesColumns) {
     for (const Case c : {Case{24, true}, Case{25, false}}) {
         import(QString("[00:01]") + QString(20, u'a') + "\n[00:02]" + QString(c.nextLength, u'b') +
                "\nlast\n");
-        main().SelectRow(0);
+        main().selectRow(0);
         for (int col = 0; col < CueListModel::ColumnCount; ++col)
             ui().ListView1->setColumnWidth(col, 3);
         main().ListView1DblClick();
@@ -83,13 +83,13 @@ TEST_F(Editing, DoubleClickJoinsWithinTheLimitAndAlwaysResizesColumns) {
 
 TEST_F(Editing, JoinKeepsTheFirstRowsTimeAndMark) {
     import("[00:01]abc\n[00:02]def\n");
-    main().SelectRow(0);
+    main().selectRow(0);
     main().ListView1DblClick();
     EXPECT_EQ(texts(), QStringList({"abc def", ""}));
     EXPECT_EQ(times(), QStringList({"00:01.00", ""}));
     EXPECT_EQ(marks(), QStringList({"①", ""}));
 
-    main().SelectRow(1); // the last row
+    main().selectRow(1); // the last row
     main().ListView1DblClick();
     EXPECT_EQ(texts(), QStringList({"abc def", ""}));
 }
@@ -97,7 +97,7 @@ TEST_F(Editing, JoinKeepsTheFirstRowsTimeAndMark) {
 TEST_F(Editing, SplitDialogMakesRowsWithTheMainWindowSteppedAsideMeanwhile) {
     import("[00:01]before\n(00:10)one two three\nafter\n");
     main().show();
-    main().SelectRow(1);
+    main().selectRow(1);
     bool minimisedDuringDialog = true;
     std::vector<std::string> callsDuringDialog;
     QString shownText;
@@ -147,9 +147,9 @@ TEST_F(Editing, SplitTakesTheDialogsTextAsTyped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         main().cueList().clear();
-        main().ShowPreparationView();
+        main().showPreparationView();
         import("[00:01]" + c.row + "\nlast\n");
-        main().SelectRow(0);
+        main().selectRow(0);
         QString shown;
         dialogs.onModal = [&](QDialog& dialog) {
             auto* cut = qobject_cast<TFormCut*>(&dialog);
@@ -171,7 +171,7 @@ TEST_F(Editing, SplitTakesTheDialogsTextAsTyped) {
 TEST_F(Editing, CancelledSplitChangesNothingButRestoresTheWindow) {
     import("[00:01]abc\n");
     main().show();
-    main().SelectRow(0);
+    main().selectRow(0);
     dialogs.onModal = [&](QDialog& dialog) {
         qobject_cast<TFormCut*>(&dialog)->Memo1->setPlainText("x\ny");
         return int(QDialog::Rejected);
@@ -204,11 +204,11 @@ TEST_F(Editing, RowCommandsChangeTheSelectedRowOnly) {
             setCueField(changed, c.field, c.value);
             expected[1] = rowText(changed);
 
-            main().SelectRow(-1);
+            main().selectRow(-1);
             (main().*c.command)();
             EXPECT_EQ(dump(), before);
 
-            main().SelectRow(1);
+            main().selectRow(1);
             (main().*c.command)();
             EXPECT_EQ(dump(), expected);
             main().Btn_EditClick();
@@ -218,7 +218,7 @@ TEST_F(Editing, RowCommandsChangeTheSelectedRowOnly) {
 
 TEST_F(Editing, EndMarksAndBulkModes) {
     import("[00:01]a\nb\n");
-    main().SelectRow(-1);
+    main().selectRow(-1);
     main().mnEndmarkClick();
     main().mnEndmarkClick();
     EXPECT_EQ(texts(), QStringList({"a", "b", "@", "@"}));

@@ -36,9 +36,9 @@ protected:
     // The widget with its page showing: 0 preparation view, 1 sending view, 3 phrases.
     QWidget* widgetNamed(const char* name, int page) {
         if (page == 1)
-            main().ShowSendingView();
+            main().showSendingView();
         else
-            main().ShowPreparationView();
+            main().showPreparationView();
         if (page == 3)
             ui().PageControl1->setCurrentIndex(3);
         return main().findChild<QWidget*>(QString::fromLatin1(name));

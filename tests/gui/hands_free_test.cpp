@@ -50,7 +50,7 @@ protected:
         main().handsFree()->load(ini);
         chooseTarget();
         setRows({{"L1", ""}, {"L2", ""}, {"L3", ""}, {"L4", ""}});
-        main().SelectRow(0);
+        main().selectRow(0);
         platform.clearCalls();
     }
 
@@ -109,8 +109,8 @@ TEST_F(HandsFreeKeysTest, ABouncingKeyIsOneLineAndAPedalPressedTwiceIsTwo) {
     press(kF8); // the bounce
     sends.settle();
     EXPECT_EQ(clipboardTexts(), std::vector<QString>{"L1"});
-    EXPECT_TRUE(main().StatusText().contains(QStringLiteral("二度押し")))
-        << main().StatusText().toStdString();
+    EXPECT_TRUE(main().statusText().contains(QStringLiteral("二度押し")))
+        << main().statusText().toStdString();
 
     // Twice within a second while the first line is still going out: two lines, in order.
     platform.clearCalls();
@@ -129,8 +129,8 @@ TEST_F(HandsFreeKeysTest, ABouncingKeyIsOneLineAndAPedalPressedTwiceIsTwo) {
 
 TEST_F(HandsFreeKeysTest, RefusedCommandsSayWhyOnTheStatusLine) {
     press({Qt::Key_PageDown, false, true, true, false});
-    EXPECT_TRUE(main().StatusText().contains(QStringLiteral("セットリスト")))
-        << main().StatusText().toStdString();
+    EXPECT_TRUE(main().statusText().contains(QStringLiteral("セットリスト")))
+        << main().statusText().toStdString();
     // Names from outside: 最初から is not one of them.
     EXPECT_FALSE(main().handsFree()->pressByName("restart").done);
     EXPECT_FALSE(main().handsFree()->pressByName("no-such").done);
@@ -283,7 +283,7 @@ protected:
         ini.writeString("Hotkeys", "NextSong", "Ctrl+Alt+PgDown"); // grabbed by the platform
         chooseTarget();
         setRows({{"L1", ""}, {"L2", ""}, {"L3", ""}});
-        main().SelectRow(0);
+        main().selectRow(0);
         platform.clearCalls();
     }
 

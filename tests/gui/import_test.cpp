@@ -103,7 +103,7 @@ TEST_F(ImportTest, ImportFillsListSelectsFirstRowAndShowsSendingView) {
     EXPECT_EQ(column(2), QStringList({"3", "4", "0", "10", "1"}));
     EXPECT_EQ(column(3), QStringList({"3", "8", "0", "10", "1"}));
     EXPECT_TRUE(inSendingView());
-    EXPECT_EQ(main().SelectedRow(), 0);
+    EXPECT_EQ(main().selectedRow(), 0);
     EXPECT_EQ(main().CountIndex, 1);
     EXPECT_EQ(ui().Memo1->toPlainText().isEmpty(), false); // the memo keeps its text
 
@@ -154,7 +154,7 @@ TEST_F(ImportTest, MemoTextReachesTheRowsUnchangedBetweenLineBreaks) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         main().cueList().clear();
-        main().ShowPreparationView();
+        main().showPreparationView();
         importText(c.memo);
         EXPECT_EQ(column(1), c.texts);
     }
@@ -176,7 +176,7 @@ TEST_F(ImportTest, ResetRenumbersAndRefreshesCounts) {
 
 TEST_F(ImportTest, ClearEmptiesOnlyTheMemo) {
     importText("[00:01]a\n");
-    main().ShowPreparationView();
+    main().showPreparationView();
     ui().Memo1->setPlainText("x");
     ui().Btn_Clear->click();
     EXPECT_TRUE(ui().Memo1->toPlainText().isEmpty());
@@ -419,7 +419,7 @@ TEST_F(ImportTest, OverlongLinesAreSplitOnReadingAndShownShortened) {
 
     // A text pasted into the memo is taken whole; the list shows its start, and the column is
     // fitted to what it shows.
-    main().ShowPreparationView();
+    main().showPreparationView();
     main().cueList().clear();
     const QString pasted(200000, u'y');
     importText("[00:01]" + pasted + "\n");

@@ -74,7 +74,7 @@ TEST_F(LrcWindowTest, DroppedLrcFillsTheCueListAndLeavesNoSaveTarget) {
     EXPECT_EQ(rows(),
               QStringList({"00:10.00|①|Aメロ|", "00:30.00|②|サビ きらめいて|", "01:00.00|③|Bメロ|",
                            "01:30.00|④|サビ きらめいて|", "02:10.50|⑤|サビ きらめいて|"}));
-    EXPECT_EQ(main().SelectedRow(), 0);
+    EXPECT_EQ(main().selectedRow(), 0);
 }
 
 TEST_F(LrcWindowTest, FirstSaveAsksForANameAndWritesLrcToAnLrcName) {
@@ -166,16 +166,16 @@ TEST_F(LrcWindowTest, ReadTakesUtf8BeforeTheChosenEncodingAndTheChoiceAfter) {
 }
 
 TEST_F(LrcWindowTest, LrcPastedIntoTheMemoIsConvertedLikeAnLrcFile) {
-    main().ShowPreparationView();
+    main().showPreparationView();
     ui().Memo1->setPlainText(QString::fromUtf8(lrcBytes));
     ui().Btn_CopyStart->click();
     EXPECT_EQ(rows(),
               QStringList({"00:10.00|①|Aメロ|", "00:30.00|②|サビ きらめいて|", "01:00.00|③|Bメロ|",
                            "01:30.00|④|サビ きらめいて|", "02:10.50|⑤|サビ きらめいて|"}));
-    EXPECT_TRUE(main().StatusText().contains(QStringLiteral("LRC")))
-        << main().StatusText().toStdString();
+    EXPECT_TRUE(main().statusText().contains(QStringLiteral("LRC")))
+        << main().statusText().toStdString();
     // A plain script is untouched: its "(00:05)" rows stay display-only.
-    main().ShowPreparationView();
+    main().showPreparationView();
     main().cueList().clear();
     ui().Memo1->setPlainText(QStringLiteral("(00:05)見るだけ\n[00:06]送る"));
     ui().Btn_CopyStart->click();
@@ -189,7 +189,7 @@ TEST_F(LrcWindowTest, LinesLeftOutOfAnLrcAreCountedInTheStatusLine) {
     dialogs.nextOpenFile = OpenFileChoice{path, 1};
     ui().Btn_Read->click();
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join(u'\n').toStdString();
-    const QString status = main().StatusText();
+    const QString status = main().statusText();
     EXPECT_TRUE(status.contains(QStringLiteral("時間のない 2 行"))) << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("1 時間以上の 1 行"))) << status.toStdString();
     EXPECT_TRUE(status.contains(QStringLiteral("UTF8"))) << status.toStdString();

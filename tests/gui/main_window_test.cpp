@@ -282,9 +282,9 @@ TEST_F(MainWindowTest, ViewSwitchShowsOneOfTheFirstTwoPages) {
     // Show, activate, then hide the other: the active page goes straight to the new one and
     // never passes through "その他".
     QSignalSpy changes(pages, &QTabWidget::currentChanged);
-    main().ShowSendingView();
+    main().showSendingView();
     expectView(1);
-    main().ShowPreparationView();
+    main().showPreparationView();
     expectView(0);
     ASSERT_EQ(changes.size(), 2);
     EXPECT_EQ(changes[0][0].toInt(), 1);
@@ -293,7 +293,7 @@ TEST_F(MainWindowTest, ViewSwitchShowsOneOfTheFirstTwoPages) {
     // From a side page too.
     pages->setCurrentIndex(3);
     changes.clear();
-    main().ShowSendingView();
+    main().showSendingView();
     expectView(1);
     ASSERT_EQ(changes.size(), 1);
     EXPECT_EQ(changes[0][0].toInt(), 1);
@@ -308,7 +308,7 @@ TEST_F(MainWindowTest, JapaneseCaptionsRenderWithRealGlyphs) {
     const QString dir = QCoreApplication::applicationDirPath();
     EXPECT_TRUE(shot.save(dir + "/main_window.png"));
     main().cueList().appendRow({"00:01.00", "6", "①", "君の声〜−ｱ", "10", "表示"});
-    main().ShowSendingView();
+    main().showSendingView();
     EXPECT_TRUE(main().grab().save(dir + "/main_window_sending.png"));
 
     // Every control with a caption, in the font it is drawn with: each character must come
@@ -415,12 +415,12 @@ TEST_F(MainWindowTest, NoCaptionIsCutOffAtTheSmallestWindow) {
     const Case cases[] = {
         {"main window, preparing",
          [&]() -> QWidget& {
-             main().ShowPreparationView();
+             main().showPreparationView();
              return main();
          }},
         {"main window, sending",
          [&]() -> QWidget& {
-             main().ShowSendingView();
+             main().showSendingView();
              applyOutputLook(ui().PanelOut, OutputLook::OutputOn, 120);
              EXPECT_EQ(ui().PanelOut->text(), QStringLiteral("出力 ×99+"));
              ui().PanelTime->setText(QStringLiteral("99:59.99"));
@@ -452,7 +452,7 @@ TEST_F(MainWindowTest, StartUpStateAndTheOtherFiveWindowsHidden) {
     DestroyForms();
     CreateForms(platform, dialogs);
 
-    EXPECT_EQ(main().TitleFilter, QStringLiteral("SHOWROOM"));
+    EXPECT_EQ(main().titleFilter, QStringLiteral("SHOWROOM"));
     EXPECT_TRUE(main().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(main().FirstShow);
     EXPECT_EQ(main().document.SaveFileName, QString());
@@ -537,14 +537,14 @@ TEST_F(MainWindowTest, TheTempoIsShownAsAValueBesideItsButtons) {
     };
     const Stop stops[] = {
         {"the clock panel", [this] { main().PanelTimeClick(); }},
-        {"the end mark", [this] { main().RunStopSteps(); }},
+        {"the end mark", [this] { main().runStopSteps(); }},
         {"the last row fired",
          [this] {
              CueRow last;
              last.time = QStringLiteral("00:00.00");
              last.text = QStringLiteral("a");
              main().cueList().resetRows({last});
-             main().SelectRow(0);
+             main().selectRow(0);
              main().ButtonStartClick();
              main().Timer1Timer();
          }},

@@ -31,7 +31,7 @@ TEST_F(ManualSendTest, OneTouchSendsTheRowAndWalksToTheNextRowWithText) {
              {QStringLiteral("def"), QStringLiteral("②")},
              {QString(), QString()}});
     main().show();
-    main().SelectRow(0);
+    main().selectRow(0);
 
     bool asideDuringSend = false, visibleDuringSend = false;
     bool copyEnabledDuringSend = true, anEnabledDuringSend = false;
@@ -61,12 +61,12 @@ TEST_F(ManualSendTest, OneTouchSendsTheRowAndWalksToTheNextRowWithText) {
         emit ui().Btn_One->clicked();
         // The line is shown and the selection moves at the press; the send follows.
         EXPECT_EQ(ui().LECopy->text(), step.sent);
-        EXPECT_EQ(main().SelectedRow(), step.selectedAfter);
+        EXPECT_EQ(main().selectedRow(), step.selectedAfter);
         EXPECT_FALSE(ui().Btn_One->isEnabled());
         sends.settle();
         EXPECT_EQ(lastSent(), step.sent);
         EXPECT_EQ(ui().LECopy->text(), step.sent);
-        EXPECT_EQ(main().SelectedRow(), step.selectedAfter);
+        EXPECT_EQ(main().selectedRow(), step.selectedAfter);
     }
     EXPECT_TRUE(asideDuringSend);
     EXPECT_TRUE(visibleDuringSend);
@@ -95,7 +95,7 @@ TEST_F(ManualSendTest, SpaceThreeTimesOnOneTouchSendsThreeConsecutiveLines) {
     for (int i = 0; i < main().cueList().size(); ++i)
         main().cueList().setField(i, 4, QStringLiteral("00:0%1.00").arg(i + 1));
     main().show();
-    main().SelectRow(0);
+    main().selectRow(0);
     ui().Btn_One->setFocus();
     ASSERT_EQ(main().focusWidget(), ui().Btn_One);
 
@@ -115,7 +115,7 @@ TEST_F(ManualSendTest, SpaceThreeTimesOnOneTouchSendsThreeConsecutiveLines) {
     EXPECT_EQ(clipboardTexts(),
               (std::vector<QString>{QStringLiteral("♪① one"), QStringLiteral("♪② two"),
                                     QStringLiteral("♪③ three")}));
-    EXPECT_EQ(main().SelectedRow(), 3);
+    EXPECT_EQ(main().selectedRow(), 3);
     // No time was stamped over the rows.
     for (int i = 0; i < main().cueList().size(); ++i)
         EXPECT_EQ(main().cueList().field(i, 4), QStringLiteral("00:0%1.00").arg(i + 1)) << i;
@@ -149,14 +149,14 @@ TEST_F(ManualSendTest, OutgoingTextOfTheCurrentRow) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         setRows({{c.text, c.mark}, {QStringLiteral("next"), QString()}});
-        main().SelectRow(c.selected);
+        main().selectRow(c.selected);
         ui().CheckBoxCountChar->setChecked(c.countMarkBox);
         ui().LECopy->setText(QString::fromUtf8(c.lastCopy));
         emit ui().Btn_One->clicked();
         sends.settle();
         EXPECT_EQ(lastSent(), c.sent);
         EXPECT_EQ(ui().LECopy->text(), c.sent);
-        EXPECT_EQ(main().SelectedRow(), c.selectedAfter);
+        EXPECT_EQ(main().selectedRow(), c.selectedAfter);
     }
 }
 
@@ -180,7 +180,7 @@ TEST_F(ManualSendTest, FailedOneTouchReportsAndGivesTheWindowBack) {
     EXPECT_TRUE(visibleAtError);
     // The row that did not go out is still the next one, and the repeat rule still compares
     // with the last line that did.
-    EXPECT_EQ(main().SelectedRow(), 0);
+    EXPECT_EQ(main().selectedRow(), 0);
     EXPECT_EQ(ui().LECopy->text(), QStringLiteral("♪ 前の行"));
     EXPECT_TRUE(dialogs.errors.front().contains(QStringLiteral("送信できませんでした")));
     EXPECT_TRUE(platform.callsOfKind("key").empty());
@@ -193,7 +193,7 @@ TEST_F(ManualSendTest, FailedOneTouchReportsAndGivesTheWindowBack) {
 // must not put the older text back over it (nor over the clock's own miss notice).
 TEST_F(ManualSendTest, FailedOneTouchKeepsALineTheClockFiredMeanwhile) {
     setRows({{QStringLiteral("abc"), QString()}, {QStringLiteral("def"), QString()}});
-    main().SelectRow(0);
+    main().selectRow(0);
     ui().LECopy->setText(QStringLiteral("♪ 前の行"));
     platform.foregroundSwitchAllowed = false;
     emit ui().Btn_One->clicked();
@@ -203,7 +203,7 @@ TEST_F(ManualSendTest, FailedOneTouchKeepsALineTheClockFiredMeanwhile) {
     sends.settle();
     EXPECT_EQ(ui().LECopy->text(),
               QStringLiteral("未送信: 送信先のウィンドウが前面にありません / ♪ 時計の行"));
-    EXPECT_EQ(main().SelectedRow(), 0);
+    EXPECT_EQ(main().selectedRow(), 0);
     EXPECT_EQ(dialogs.errors.size(), 1);
     EXPECT_EQ(clipboardTexts(),
               (std::vector<QString>{QStringLiteral("♪ abc"), QStringLiteral("♪ 時計の行")}));
@@ -267,14 +267,14 @@ TEST_F(ManualSendTest, CopyPutsPrefixAndTextOnTheClipboardAndMovesOn) {
         {-1, QStringLiteral("♪ abc"), 1}, // no row selected: the first row
     };
     for (const Step& step : steps) {
-        main().SelectRow(step.select);
+        main().selectRow(step.select);
         emit ui().Btn_Copy->clicked();
         EXPECT_EQ(lastSent(), step.copied);
         EXPECT_EQ(ui().LECopy->text(), step.copied);
-        EXPECT_EQ(main().SelectedRow(), step.selectedAfter);
+        EXPECT_EQ(main().selectedRow(), step.selectedAfter);
     }
     ui().CheckBoxPre->setChecked(false);
-    main().SelectRow(0);
+    main().selectRow(0);
     emit ui().Btn_Copy->clicked();
     EXPECT_EQ(lastSent(), QStringLiteral("abc"));
     // Nothing goes to the target.
@@ -284,11 +284,11 @@ TEST_F(ManualSendTest, CopyPutsPrefixAndTextOnTheClipboardAndMovesOn) {
 
 TEST_F(ManualSendTest, CopyWithRefusedClipboardShowsTheReasonAndStays) {
     setRows({{QStringLiteral("abc"), QString()}, {QStringLiteral("def"), QString()}});
-    main().SelectRow(0);
+    main().selectRow(0);
     platform.clipboardError = u"クリップボードを開けません";
     emit ui().Btn_Copy->clicked();
     EXPECT_EQ(dialogs.errors, QStringList{QStringLiteral("クリップボードを開けません")});
-    EXPECT_EQ(main().SelectedRow(), 0);
+    EXPECT_EQ(main().selectedRow(), 0);
 }
 
 TEST_F(ManualSendTest, CounterSendsTheParsedNumberThenCountsUp) {
@@ -337,7 +337,7 @@ TEST_F(ManualSendTest, CounterSendsTheParsedNumberThenCountsUp) {
 
 TEST_F(ManualSendTest, GuidanceTextsGoOutUnchanged) {
     setRows({{QStringLiteral("abc"), QStringLiteral("①")}, {QStringLiteral("def"), QString()}});
-    main().SelectRow(1);
+    main().selectRow(1);
     ui().LECopy->setText(QStringLiteral("前の行"));
     main().InfoText1 = QStringLiteral("ご視聴ありがとうございます");
     main().InfoText2 = QStringLiteral("次は\n二曲目");
@@ -348,7 +348,7 @@ TEST_F(ManualSendTest, GuidanceTextsGoOutUnchanged) {
     sends.settle();
     EXPECT_EQ(lastSent(), main().InfoText2);
     EXPECT_EQ(ui().LECopy->text(), QStringLiteral("前の行"));
-    EXPECT_EQ(main().SelectedRow(), 1);
+    EXPECT_EQ(main().selectedRow(), 1);
     EXPECT_EQ(platform.callsOfKind("key").size(), 12u);
 }
 

@@ -139,7 +139,7 @@ TEST_F(OutputSwitchTest, AHandleNowOwnedByAnotherProgramIsAClosedTarget) {
         EXPECT_EQ(platform.callsOfKind("watch").back().window, kTarget);
         platform.identities[kTarget] = c.now;
         setRows({{QStringLiteral("一行目"), QString()}});
-        main().SelectRow(0);
+        main().selectRow(0);
         platform.clearCalls();
         dialogs.errors.clear();
 

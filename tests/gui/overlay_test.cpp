@@ -80,7 +80,7 @@ protected:
 
 TEST_F(OverlayProgramTest, ServesTheWindowsShowWithTheUsersStyleAcrossAReconnect) {
     ASSERT_NO_FATAL_FAILURE(startWithOverlay());
-    main().Show.setLines(0, "", "一行目", "二行目", true);
+    main().showState.setLines(0, "", "一行目", "二行目", true);
 
     HeadlessChromium chromium;
     QString why;
@@ -90,7 +90,7 @@ TEST_F(OverlayProgramTest, ServesTheWindowsShowWithTheUsersStyleAcrossAReconnect
     EXPECT_EQ(chromium.text("getComputedStyle(document.getElementById('next')).color"),
               "rgb(10, 20, 30)");
 
-    main().Show.setLines(1, "一行目", "二行目", "三行目", false);
+    main().showState.setLines(1, "一行目", "二行目", "三行目", false);
     EXPECT_TRUE(chromium.waitFor(shows("二行目", "三行目")));
     EXPECT_TRUE(
         chromium.evaluate("document.getElementById('current').classList.contains('lc-shown')")
@@ -101,7 +101,7 @@ TEST_F(OverlayProgramTest, ServesTheWindowsShowWithTheUsersStyleAcrossAReconnect
     ui().CheckBoxOverlay->click();
     EXPECT_EQ(main().overlayServer(), nullptr);
     EXPECT_TRUE(chromium.waitFor("document.body.classList.contains('lc-disconnected')"));
-    main().Show.setLines(2, "二行目", "三行目", "@", true);
+    main().showState.setLines(2, "二行目", "三行目", "@", true);
     ui().CheckBoxOverlay->click();
     ASSERT_NE(main().overlayServer(), nullptr);
     EXPECT_TRUE(chromium.waitFor(shows("三行目", ""), 15'000));
@@ -155,7 +155,7 @@ TEST_F(OverlayProgramTest, PageFollowsAFiveRowClockRun) {
                                 row("00:05.00", "五行目"), row("00:09.00", "おわり")});
     main().PanelTimeClick();
     tick(500);
-    main().SelectRow(0);
+    main().selectRow(0);
     main().ButtonStartClick();
 
     QList<qint64> latencies;
@@ -209,7 +209,7 @@ TEST_F(OverlayProgramTest, BusyPortIsAMessageAndTheBoxStaysOff) {
 
     // The command line's port is for this run; the settings file keeps its own.
     const int port = freePort();
-    main().StartOverlayOnPort(port);
+    main().startOverlayOnPort(port);
     EXPECT_TRUE(ui().CheckBoxOverlay->isChecked());
     ASSERT_NE(main().overlayServer(), nullptr);
     EXPECT_EQ(main().overlayServer()->port(), port);

@@ -60,7 +60,7 @@ protected:
     void startOn(int rowIndex, std::int64_t countMs = 1'000) {
         main().PanelTimeClick();
         tick(countMs);
-        main().SelectRow(rowIndex);
+        main().selectRow(rowIndex);
         main().ButtonStartClick();
     }
 
@@ -86,7 +86,7 @@ protected:
 
     // The tick at the moment the next row comes due, as DueTimer runs it.
     void tickWhenDue() {
-        main().ArmDueTick(); // the sends before moved virtual time on
+        main().armDueTick(); // the sends before moved virtual time on
         ASSERT_TRUE(main().clock().dueTimer().isActive());
         sends.run(main().clock().dueTimer().interval());
         main().Timer1Timer();
@@ -154,7 +154,7 @@ TEST_F(PlaybackTest, StartOnStampedRowFiresAtOnceAndTheNextOnItsTime) {
     EXPECT_EQ(clock(), "00:05.10");
     EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::red));
     EXPECT_EQ(sent(), QStringList{"a"});
-    EXPECT_EQ(main().SelectedRow(), 1);
+    EXPECT_EQ(main().selectedRow(), 1);
 
     // The send itself took virtual time; tick on until b comes due.
     QString firedAt;
@@ -234,7 +234,7 @@ TEST_F(PlaybackTest, RowsWithoutTimeArePassedOver) {
     setRows({row("00:01.00", "a"), row("", "b"), row("00:01.00", "c"), row("00:09.00", "d")});
     startOn(0);
     tick();
-    EXPECT_EQ(main().SelectedRow(), 2);
+    EXPECT_EQ(main().selectedRow(), 2);
     tick();
     sends.settle();
     EXPECT_EQ(sent(), (QStringList{"a", "c"}));
@@ -285,7 +285,7 @@ TEST_F(PlaybackTest, LastTimedRowIsSentThenRowZeroSelected) {
     EXPECT_EQ(sent(), (QStringList{"a", "b"}));
     EXPECT_FALSE(main().clock().state().running);
     EXPECT_FALSE(main().clock().counting());
-    EXPECT_EQ(main().SelectedRow(), 0);
+    EXPECT_EQ(main().selectedRow(), 0);
     EXPECT_EQ(clock(), "00:00.00");
     EXPECT_EQ(fontColor(ui().PanelTime), QColor(Qt::black));
     // Left as the last tick painted it: yellow after the tempo change.
@@ -352,18 +352,18 @@ TEST_F(PlaybackTest, StartRefusesRowsItCannotPlay) {
     main().PanelTimeClick();
     main().clock().state().cueIndex = 1;
 
-    main().SelectRow(1); // no time
+    main().selectRow(1); // no time
     main().ButtonStartClick();
     EXPECT_EQ(main().clock().state().cueIndex, 0);
     EXPECT_FALSE(main().clock().state().running);
     EXPECT_TRUE(ui().CheckBoxDisplay->isEnabled());
 
-    main().SelectRow(-1); // nothing selected
+    main().selectRow(-1); // nothing selected
     main().clock().state().cueIndex = 1;
     main().ButtonStartClick();
     EXPECT_EQ(main().clock().state().cueIndex, 0);
 
-    main().SelectRow(2);
+    main().selectRow(2);
     main().ButtonStartClick();
     EXPECT_EQ(dialogs.errors,
               QStringList{QStringLiteral("'00:99:99.990' は日付または時刻ではありません")});
@@ -377,7 +377,7 @@ TEST_F(PlaybackTest, StartRefusesRowsItCannotPlay) {
 TEST_F(PlaybackTest, StartWithTheClockStoppedFiresNothing) {
     chooseTarget();
     setRows({row("00:01.00", "a")});
-    main().SelectRow(0);
+    main().selectRow(0);
     main().ButtonStartClick();
     // Playback never stands set without a tick to carry it.
     EXPECT_FALSE(main().clock().state().running);
@@ -416,7 +416,7 @@ TEST_F(PlaybackTest, StartWhilePlayingMovesPlaybackToTheChosenRow) {
             tick();
         ASSERT_EQ(sent(), (QStringList{"a", "b"})) << c.what;
 
-        main().SelectRow(c.select);
+        main().selectRow(c.select);
         main().ButtonStartClick();
         tick();
         if (c.select == 3) {
@@ -446,11 +446,11 @@ TEST_F(PlaybackTest, TimeSetOnTheEndMarkMakesItComeDue) {
     setRows({row("00:01.00", "a"), row("99:99.99", "@")});
     main().PanelTimeClick();
     tick(2'000);
-    main().SelectRow(1);
+    main().selectRow(1);
     main().ButtonTimeSetClick();
     EXPECT_EQ(main().cueList().row(1).time, "00:02.00");
 
-    main().SelectRow(0);
+    main().selectRow(0);
     main().ButtonStartClick();
     for (int i = 0; i < 30 && main().clock().state().running; ++i)
         tick();
@@ -464,25 +464,25 @@ TEST_F(PlaybackTest, TimeSetOnTheEndMarkMakesItComeDue) {
 
 TEST_F(PlaybackTest, TimeSetStampsTheClockTextAndWalksToTheNextRowWithText) {
     setRows({row("", "a"), row("", ""), row("", "c"), row("", "")});
-    main().SelectRow(0);
+    main().selectRow(0);
     main().ButtonTimeSetClick();
     EXPECT_EQ(main().cueList().row(0).time, "00:00.00"); // clock stopped
     // ... and the status line says why the time is 00:00.00.
-    EXPECT_TRUE(main().StatusText().contains(QStringLiteral("時計が止まっている")) &&
-                main().StatusText().contains(QStringLiteral("1 行目の時間は 00:00.00")))
-        << main().StatusText().toStdString();
+    EXPECT_TRUE(main().statusText().contains(QStringLiteral("時計が止まっている")) &&
+                main().statusText().contains(QStringLiteral("1 行目の時間は 00:00.00")))
+        << main().statusText().toStdString();
 
     main().PanelTimeClick();
     tick(1'230);
-    main().SelectRow(0);
+    main().selectRow(0);
     main().ButtonTimeSetClick();
     EXPECT_EQ(main().cueList().row(0).time, "00:01.23");
-    EXPECT_FALSE(main().StatusText().contains(QStringLiteral("時計が止まっている")));
-    EXPECT_EQ(main().SelectedRow(), 2);
+    EXPECT_FALSE(main().statusText().contains(QStringLiteral("時計が止まっている")));
+    EXPECT_EQ(main().selectedRow(), 2);
     tick(2'000);
     main().ButtonTimeSetClick();
     EXPECT_EQ(main().cueList().row(2).time, "00:03.23");
-    EXPECT_EQ(main().SelectedRow(), 0); // past the last row with text
+    EXPECT_EQ(main().selectedRow(), 0); // past the last row with text
     EXPECT_TRUE(main().cueList().row(1).time.isEmpty());
 }
 
@@ -527,7 +527,7 @@ TEST_F(PlaybackTest, EditsDuringPlaybackKeepTheNextRow) {
             FormCut->Memo1->setPlainText(QString::fromUtf8(lines));
             return int(dialog.Accepted);
         };
-        main().SelectRow(rowIndex);
+        main().selectRow(rowIndex);
         main().mnEditClick();
         dialogs.onModal = nullptr;
     };
@@ -540,13 +540,13 @@ TEST_F(PlaybackTest, EditsDuringPlaybackKeepTheNextRow) {
     const Case cases[] = {
         {"join of two sent rows",
          [&] {
-             main().SelectRow(0);
+             main().selectRow(0);
              main().ListView1DblClick();
          },
          {"a", "b", "c", "d", "e"}},
         {"join of the next row with the one after",
          [&] {
-             main().SelectRow(3);
+             main().selectRow(3);
              main().ListView1DblClick();
          },
          {"a", "b", "c", "d e"}},
@@ -559,20 +559,20 @@ TEST_F(PlaybackTest, EditsDuringPlaybackKeepTheNextRow) {
         {"next row deleted", [&] { main().cueList().removeRowAt(3); }, {"a", "b", "c", "e"}},
         {"time set on a sent row",
          [&] {
-             main().SelectRow(1);
+             main().selectRow(1);
              main().ButtonTimeSetClick();
          },
          {"a", "b", "c", "d", "e"}},
         // A row whose time is cleared is passed over, as the advance passes rows without one.
         {"next row's time cleared",
          [&] {
-             main().SelectRow(3);
+             main().selectRow(3);
              main().mnTimeClearClick();
          },
          {"a", "b", "c", "e"}},
         {"next row set to the unset time: playback waits there",
          [&] {
-             main().SelectRow(3);
+             main().selectRow(3);
              main().mnTimeSetClick();
          },
          {"a", "b", "c"}},
@@ -668,7 +668,7 @@ TEST_F(PlaybackTest, AutomaticLeadLandsTheEnterOnTheRowsTimeFromMeasuredSends) {
         startOn(0);
         tick(); // "a" is due at once: the first measure
         sends.settle();
-        EXPECT_GT(main().SendLeadMs(),
+        EXPECT_GT(main().sendLeadMs(),
                   SendLeadMeter::plannedMs(kSendTextTimeWaits, tab, true) + 100)
             << "the page's slowness is not measured";
         for (const std::int64_t dueMs : {5'000, 9'000, 13'000}) {
@@ -686,7 +686,7 @@ TEST_F(PlaybackTest, AutomaticLeadLandsTheEnterOnTheRowsTimeFromMeasuredSends) {
 // that fires while an earlier one waits for its moment comes after it.
 TEST_F(PlaybackTest, WithALeadTheShowTakesTheLineAtItsDueMoment) {
     using D = lumicue::ShowState::Delivery;
-    lumicue::ShowState& show = main().Show;
+    lumicue::ShowState& show = main().showState;
     ui().SpinLead->setValue(600);
     chooseTarget();
     setRows(
@@ -694,9 +694,9 @@ TEST_F(PlaybackTest, WithALeadTheShowTakesTheLineAtItsDueMoment) {
     startOn(0);
     tick(); // "a" fires, its send starts
     EXPECT_EQ(show.currentRow(), -1);
-    ASSERT_TRUE(main().DueLineTimer.isActive());
-    EXPECT_EQ(main().DueLineTimer.interval(), 600);
-    main().PublishDueLineNow(); // as the timer does at the due moment
+    ASSERT_TRUE(main().dueLineTimer.isActive());
+    EXPECT_EQ(main().dueLineTimer.interval(), 600);
+    main().publishDueLineNow(); // as the timer does at the due moment
     EXPECT_EQ(show.currentLine(), "a");
     EXPECT_EQ(show.currentDelivery(), D::Pending);
     sends.settle();
@@ -706,7 +706,7 @@ TEST_F(PlaybackTest, WithALeadTheShowTakesTheLineAtItsDueMoment) {
     tickWhenDue();
     sends.settle();
     EXPECT_EQ(show.currentLine(), "a");
-    main().PublishDueLineNow();
+    main().publishDueLineNow();
     EXPECT_EQ(show.currentLine(), "b");
     EXPECT_EQ(show.currentDelivery(), D::Delivered);
 
@@ -719,11 +719,11 @@ TEST_F(PlaybackTest, WithALeadTheShowTakesTheLineAtItsDueMoment) {
     tickWhenDue();
     EXPECT_EQ(show.currentLine(), "c");
     EXPECT_EQ(show.currentDelivery(), D::Shown);
-    main().PublishDueLineNow();
+    main().publishDueLineNow();
     EXPECT_EQ(show.currentLine(), "d");
     sends.settle();
     EXPECT_EQ(show.currentDelivery(), D::Delivered);
-    EXPECT_FALSE(main().DueLineTimer.isActive());
+    EXPECT_FALSE(main().dueLineTimer.isActive());
 }
 
 } // namespace

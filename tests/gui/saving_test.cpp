@@ -45,7 +45,7 @@ protected:
         ASSERT_TRUE(dir.isValid());
         path = dir.filePath("song.txt");
         writeBytes(path, original);
-        ASSERT_TRUE(main().LoadScriptFile(path, 0));
+        ASSERT_TRUE(main().loadScriptFile(path, 0));
         main().show();
     }
 

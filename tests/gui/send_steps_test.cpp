@@ -36,7 +36,7 @@ TEST_F(SendStepsTest, CommandsAtEveryStepOfAClockSend) {
         {"開始 on row 0",
          true,
          [&] {
-             main().SelectRow(0);
+             main().selectRow(0);
              main().ButtonStartClick();
          },
          {"aaa", "aaa.", "bbb", "ddd"}},
@@ -44,14 +44,14 @@ TEST_F(SendStepsTest, CommandsAtEveryStepOfAClockSend) {
         {"開始 on no row",
          true,
          [&] {
-             main().SelectRow(-1);
+             main().selectRow(-1);
              main().ButtonStartClick();
          },
          {"aaa", "bbb", "ddd"}},
         {"開始 on an untimed row",
          true,
          [&] {
-             main().SelectRow(2);
+             main().selectRow(2);
              main().ButtonStartClick();
          },
          {"aaa", "bbb", "ddd"}},
@@ -89,7 +89,7 @@ TEST_F(SendStepsTest, CommandsAtEveryStepOfAClockSend) {
             if (main().clock().counting())
                 main().PanelTimeClick();
             sends.settle();
-            main().PanelOutAcknowledge();
+            main().panelOutAcknowledge();
             ui().LECopy->clear();
             ui().EditKao->setText(QStringLiteral("(^^)"));
             ui().EditCount->clear();
@@ -103,7 +103,7 @@ TEST_F(SendStepsTest, CommandsAtEveryStepOfAClockSend) {
             nextTick_ = -1;
             main().PanelTimeClick();
             runUntil(platform.monotonicMs() + 500);
-            main().SelectRow(0);
+            main().selectRow(0);
             main().ButtonStartClick();
 
             // Up to the step of aaa's send.
@@ -146,7 +146,7 @@ TEST_F(SendStepsTest, MissedRowStaysMarkedUntilSentByHand) {
     main().cueList().resetRows(
         {cue("00:01.00", "aaa"), cue("00:02.00", "bbb"), cue("00:30.00", "ccc")});
     main().PanelTimeClick();
-    main().SelectRow(0);
+    main().selectRow(0);
     main().ButtonStartClick();
     platform.foregroundSwitchAllowed = false; // another program keeps the front
     runUntil(platform.monotonicMs() + 1'500, [&] { return main().cueList().row(0).missed; });
@@ -163,7 +163,7 @@ TEST_F(SendStepsTest, MissedRowStaysMarkedUntilSentByHand) {
     EXPECT_TRUE(main().cueList().row(0).missed) << "a later good line does not clear it";
 
     // Sent by hand: the mark goes; the count on the panels stays until acknowledged.
-    main().SelectRow(0);
+    main().selectRow(0);
     main().Btn_OneClick();
     sends.settle();
     EXPECT_FALSE(main().cueList().row(0).missed);

@@ -48,7 +48,7 @@ protected:
     }
 
     void openPlaylist() {
-        ASSERT_TRUE(main().OpenSetlistFile(playlist, 1)) << dialogs.errors.join('\n').toStdString();
+        ASSERT_TRUE(main().openSetlistFile(playlist, 1)) << dialogs.errors.join('\n').toStdString();
     }
 
     QStringList rowTexts() {
@@ -92,8 +92,8 @@ TEST_F(SetlistTest, ReadingAPlaylistListsItsSongsAndOpensNoneYet) {
     EXPECT_EQ(main().setlist().current(), -1);
     EXPECT_EQ(ui().Memo1->toPlainText(), "the memo before");
     EXPECT_EQ(nextLabel()->text(), QStringLiteral("次の曲: 一曲目"));
-    EXPECT_TRUE(main().StatusText().contains(QStringLiteral("開けない曲が 1 曲")))
-        << main().StatusText().toStdString();
+    EXPECT_TRUE(main().statusText().contains(QStringLiteral("開けない曲が 1 曲")))
+        << main().statusText().toStdString();
 }
 
 TEST_F(SetlistTest, OpeningASongStopsTheClockKeepsTargetAndOutputAndIsOneUndoStep) {
@@ -102,19 +102,19 @@ TEST_F(SetlistTest, OpeningASongStopsTheClockKeepsTargetAndOutputAndIsOneUndoSte
         main().setlist().clear();
         main().cueList().resetRows({cue("00:01.00", "前の曲の一"), cue("00:05.00", "前の曲の二")});
         ui().Memo1->setPlainText("[00:01.00]前の曲の一\n[00:05.00]前の曲の二\n");
-        main().ShowSendingView();
+        main().showSendingView();
         if (main().sender().outputOn() != outputOn)
             main().PanelOutClick();
         // The clock plays the previous song.
         main().PanelTimeClick();
-        main().SelectRow(0);
+        main().selectRow(0);
         main().ButtonStartClick();
         ASSERT_TRUE(main().clock().state().running);
         openPlaylist();
         const int undoBefore = main().work().undoStack().index();
 
         QString reason;
-        ASSERT_TRUE(main().StepSong(+1, &reason)) << reason.toStdString();
+        ASSERT_TRUE(main().stepSong(+1, &reason)) << reason.toStdString();
         EXPECT_FALSE(main().clock().state().running);
         EXPECT_FALSE(main().clock().counting());
         EXPECT_EQ(main().sender().target(), kTarget);
@@ -122,7 +122,7 @@ TEST_F(SetlistTest, OpeningASongStopsTheClockKeepsTargetAndOutputAndIsOneUndoSte
         EXPECT_EQ(rowTexts(), QStringList({"一の一", "一の二", "一の三"}));
         EXPECT_EQ(ui().Memo1->toPlainText(),
                   "[00:01.00]一の一\n[00:02.00]一の二\n[00:03.00]一の三\n");
-        EXPECT_EQ(main().SelectedRow(), 0);
+        EXPECT_EQ(main().selectedRow(), 0);
         EXPECT_EQ(ui().PageControl1->currentIndex(), 1);
         EXPECT_EQ(main().setlist().current(), 0);
         EXPECT_EQ(markOf(0), QStringLiteral("▶"));
@@ -156,9 +156,9 @@ TEST_F(SetlistTest, NextSongSkipsTheMissingOneAndTheLastIsRefused) {
     for (const Step& s : steps) {
         SCOPED_TRACE(std::string("to ") + std::to_string(s.current) + " " + s.words);
         QString reason;
-        EXPECT_EQ(main().StepSong(s.step, &reason), s.opens);
+        EXPECT_EQ(main().stepSong(s.step, &reason), s.opens);
         EXPECT_EQ(main().setlist().current(), s.current);
-        const QString words = s.opens ? main().StatusText() : reason;
+        const QString words = s.opens ? main().statusText() : reason;
         EXPECT_TRUE(words.contains(QString::fromUtf8(s.words))) << words.toStdString();
         if (*s.first) {
             ASSERT_GT(main().cueList().size(), 0);
@@ -171,39 +171,39 @@ TEST_F(SetlistTest, NextSongSkipsTheMissingOneAndTheLastIsRefused) {
                   next == QStringLiteral("次の曲: なし") ? QString() : next);
         EXPECT_EQ(FormDisplay->LabelNextSong->isVisibleTo(FormDisplay),
                   next != QStringLiteral("次の曲: なし"));
-        EXPECT_EQ(main().Show.songTitle(),
+        EXPECT_EQ(main().showState.songTitle(),
                   s.current >= 0 ? main().setlist().song(s.current).title : QString());
     }
 }
 
 TEST_F(SetlistTest, ASongGoneSinceTheListWasReadIsSkippedAndMarked) {
     openPlaylist();
-    ASSERT_TRUE(main().StepSong(+1));
+    ASSERT_TRUE(main().stepSong(+1));
     ASSERT_TRUE(QFile::remove(dir.filePath("two.txt")));
     QString reason;
-    ASSERT_TRUE(main().StepSong(+1, &reason)) << reason.toStdString();
+    ASSERT_TRUE(main().stepSong(+1, &reason)) << reason.toStdString();
     EXPECT_EQ(main().setlist().current(), 3);
     EXPECT_EQ(markOf(2), QStringLiteral("×"));
-    EXPECT_TRUE(main().StatusText().contains(QStringLiteral("「二曲目」")))
-        << main().StatusText().toStdString();
+    EXPECT_TRUE(main().statusText().contains(QStringLiteral("「二曲目」")))
+        << main().statusText().toStdString();
     EXPECT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
 }
 
 TEST_F(SetlistTest, AfterNextSongOnlyTheNewSongGoesOut) {
     openPlaylist();
-    ASSERT_TRUE(main().StepSong(+1));
+    ASSERT_TRUE(main().stepSong(+1));
     oneTouch();
     oneTouch();
     // The first song's clock plays from its third row, due in a moment.
     main().PanelTimeClick();
-    main().SelectRow(2);
+    main().selectRow(2);
     main().ButtonStartClick();
     ASSERT_TRUE(main().clock().state().running);
     const std::int64_t switchedAt = platform.monotonicMs();
-    ASSERT_TRUE(main().StepSong(+1));
+    ASSERT_TRUE(main().stepSong(+1));
     oneTouch();
     runUntil(platform.monotonicMs() + 5000);
-    ASSERT_TRUE(main().StepSong(+1));
+    ASSERT_TRUE(main().stepSong(+1));
     oneTouch();
     oneTouch();
     sends.settle();
@@ -242,8 +242,8 @@ TEST_F(SetlistTest, TheListOpensASongByDoubleClickOrEnter) {
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     EXPECT_EQ(main().setlist().current(), 2);
     EXPECT_EQ(main().cueList().row(0).text, QStringLiteral("二の一"));
-    EXPECT_TRUE(main().StatusText().contains(QStringLiteral("「来ない歌」を開けません")))
-        << main().StatusText().toStdString();
+    EXPECT_TRUE(main().statusText().contains(QStringLiteral("「来ない歌」を開けません")))
+        << main().statusText().toStdString();
     const QRect first = list->visualRect(main().setlist().index(0, SetlistModel::TitleColumn));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, first.center());
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, first.center());
@@ -255,7 +255,7 @@ TEST_F(SetlistTest, APlaylistOpensByReadAndByDrop) {
     dialogs.nextOpenFile = OpenFileChoice{playlist, 1};
     ui().Btn_Read->click();
     EXPECT_EQ(main().setlist().size(), 4);
-    main().SetlistCloseClick();
+    main().setlistCloseClick();
     EXPECT_FALSE(main().setlistPanel()->isVisibleTo(&main()));
     EXPECT_EQ(main().setlist().size(), 0);
     main().ReceiveDropFiles({playlist});
@@ -268,20 +268,20 @@ TEST_F(SetlistTest, APlaylistOpensByReadAndByDrop) {
 }
 
 TEST_F(SetlistTest, SaveWritesTheSongsOpenedInThisRunInOrder) {
-    main().SetlistSaveClick();
+    main().setlistSaveClick();
     EXPECT_EQ(dialogs.informations.size(), 1); // nothing opened yet
     const QString single = dir.filePath("single.txt");
     ASSERT_TRUE(writeBytes(single, "[00:01.00]単独\n"));
     dialogs.nextOpenFile = OpenFileChoice{single, 1};
     ui().Btn_Read->click();
     openPlaylist();
-    ASSERT_TRUE(main().StepSong(+1));
-    ASSERT_TRUE(main().StepSong(+1));
-    ASSERT_TRUE(main().StepSong(-1)); // opened again: keeps its first place
+    ASSERT_TRUE(main().stepSong(+1));
+    ASSERT_TRUE(main().stepSong(+1));
+    ASSERT_TRUE(main().stepSong(-1)); // opened again: keeps its first place
     const QString out = dir.filePath("sub/../written");
     ASSERT_TRUE(QDir().mkpath(dir.filePath("sub")));
     dialogs.nextSaveFile = out;
-    main().SetlistSaveClick();
+    main().setlistSaveClick();
     ASSERT_TRUE(dialogs.errors.isEmpty()) << dialogs.errors.join('\n').toStdString();
     QFile f(dir.filePath("written.m3u8"));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -299,7 +299,7 @@ TEST_F(SetlistTest, NextAndPreviousSongGoThroughTheCommands) {
     const CommandAnswer before = main().commands().run(Command::PreviousSong);
     EXPECT_FALSE(before.done);
     EXPECT_TRUE(before.reason.contains(QStringLiteral("最初の曲"))) << before.reason.toStdString();
-    EXPECT_EQ(main().StatusText(), before.reason);
+    EXPECT_EQ(main().statusText(), before.reason);
     // The panel's buttons are the same commands.
     main().setlistPanel()->nextButton()->click();
     EXPECT_EQ(main().setlist().current(), 2);
@@ -311,8 +311,8 @@ TEST_F(SetlistTest, AutosaveBringsBackTheSetlistAndItsSong) {
     const QString autosave = dir.filePath("state/autosave.json");
     main().work().startAutosave(autosave);
     openPlaylist();
-    ASSERT_TRUE(main().StepSong(+1));
-    ASSERT_TRUE(main().StepSong(+1));
+    ASSERT_TRUE(main().stepSong(+1));
+    ASSERT_TRUE(main().stepSong(+1));
     ASSERT_EQ(main().setlist().current(), 2);
     main().work().flush();
     ASSERT_TRUE(QFile::exists(autosave));
@@ -326,8 +326,8 @@ TEST_F(SetlistTest, AutosaveBringsBackTheSetlistAndItsSong) {
     EXPECT_EQ(main().setlist().current(), 2);
     EXPECT_TRUE(main().setlistPanel()->isVisibleTo(&main()));
     EXPECT_EQ(rowTexts(), QStringList({"二の一", "二の二"}));
-    EXPECT_EQ(main().Show.nextSongTitle(), QStringLiteral("three"));
-    ASSERT_TRUE(main().StepSong(+1));
+    EXPECT_EQ(main().showState.nextSongTitle(), QStringLiteral("three"));
+    ASSERT_TRUE(main().stepSong(+1));
     EXPECT_EQ(main().cueList().row(0).text, QStringLiteral("三の一"));
 
     // Undo goes back to the song before, mark and all.
@@ -341,7 +341,7 @@ TEST_F(SetlistTest, AutosaveBringsBackTheSetlistAndItsSong) {
     ASSERT_TRUE(QFile::exists(autosave));
     EXPECT_EQ(readAutosave(autosave).content.setlistPath, playlist);
     EXPECT_EQ(readAutosave(autosave).content.currentSong, 3);
-    main().SetlistCloseClick();
+    main().setlistCloseClick();
     main().work().markSaved();
     EXPECT_TRUE(readAutosave(autosave).content.setlistPath.isEmpty());
 }
@@ -360,11 +360,11 @@ TEST_F(SetlistTest, ASetlistAloneIsKeptAndBroughtBack) {
     EXPECT_TRUE(ui().Memo1->toPlainText().isEmpty());
     EXPECT_TRUE(main().work().undoStack().count() == 0);
     // A setlist that has gone since is said in the status line, nothing else changes.
-    main().SetlistCloseClick();
+    main().setlistCloseClick();
     ASSERT_TRUE(QFile::remove(playlist));
-    main().RestoreSetlist(playlist, 1);
+    main().restoreSetlist(playlist, 1);
     EXPECT_EQ(main().setlist().size(), 0);
-    EXPECT_TRUE(main().StatusText().contains(QStringLiteral("読み直せませんでした")))
-        << main().StatusText().toStdString();
+    EXPECT_TRUE(main().statusText().contains(QStringLiteral("読み直せませんでした")))
+        << main().statusText().toStdString();
     EXPECT_TRUE(dialogs.errors.isEmpty());
 }

@@ -387,8 +387,8 @@ TEST_F(SettingsTest, TheShowSetUpIsRememberedInItsOwnSection) {
     EXPECT_EQ(ui().LEPre->text(), QStringLiteral(" ♪ "));
     EXPECT_EQ(ui().LEMax->text(), QStringLiteral("30"));
     EXPECT_EQ(main().openDialog().encodingIndex(), 2);
-    EXPECT_EQ(main().LastFolder, QFileInfo(song).absolutePath());
-    EXPECT_EQ(main().RecentFiles, QStringList{QFileInfo(song).absoluteFilePath()});
+    EXPECT_EQ(main().lastFolder, QFileInfo(song).absolutePath());
+    EXPECT_EQ(main().recentFiles, QStringList{QFileInfo(song).absoluteFilePath()});
     // The older keys are where they were, with their own values.
     const QByteArray ini = contents("lumicue_tester.INI");
     EXPECT_TRUE(ini.startsWith("[Form]\r\n")) << ini.constData();
@@ -456,7 +456,7 @@ TEST_F(SettingsTest, GuidanceButtonsWithoutATextStayOffAndSayWhichFileToWrite) {
 TEST_F(SettingsTest, TheDefaultWindowShowsAtLeastTenRowsOfTheList) {
     start();
     main().show();
-    main().ShowSendingView();
+    main().showSendingView();
     main().cueList().resetRows(
         std::vector<CueRow>(40, CueRow{{}, {}, {}, QStringLiteral("x"), {}, {}}));
     QCoreApplication::processEvents();

@@ -34,9 +34,9 @@ protected:
             rows.push_back(r);
         }
         main().cueList().resetRows(std::move(rows));
-        main().ShowSendingView();
+        main().showSendingView();
         main().PanelTimeClick();
-        main().SelectRow(0);
+        main().selectRow(0);
         main().ButtonStartClick();
         songStart = platform.monotonicMs();
     }
@@ -71,7 +71,7 @@ protected:
             EXPECT_TRUE(found) << "out of order or twice: " << comment.toStdString();
         }
         const int marks = missedMarks();
-        EXPECT_EQ(main().Show.missedLines(), marks);
+        EXPECT_EQ(main().showState.missedLines(), marks);
         if (!droppedAllowed) {
             EXPECT_EQ(int(box.comments.size()) + marks, main().cueList().size());
         }
@@ -93,14 +93,14 @@ TEST_F(ShowHandsTest, RowsDueAfterTheTargetClosedAreMissed) {
     // The clock starts at row 1's time: rows 1-4 came due before the close.
     EXPECT_EQ(box.comments.size(), 4u);
     expectWholeOnceOrMarked(false);
-    EXPECT_EQ(main().Show.missedLines(), 16);
-    EXPECT_EQ(main().Show.target(), ShowState::Target::Lost);
+    EXPECT_EQ(main().showState.missedLines(), 16);
+    EXPECT_EQ(main().showState.target(), ShowState::Target::Lost);
     EXPECT_TRUE(FormDisplay->LabelAlarm->isVisibleTo(FormDisplay));
     EXPECT_TRUE(FormDisplay->LabelAlarm->text().contains(QStringLiteral("閉じられました")));
     // Acknowledged on the panel the performer watches.
     emit FormDisplay->LabelAlarm->clicked();
     EXPECT_FALSE(FormDisplay->LabelAlarm->isVisibleTo(FormDisplay));
-    EXPECT_EQ(main().Show.missedLines(), 0);
+    EXPECT_EQ(main().showState.missedLines(), 0);
 }
 
 // Seen: output switched off at 2 s, yet 2-3 queued lines started over the next 2 s; the clock
@@ -110,7 +110,7 @@ TEST_F(ShowHandsTest, OutputOffOrClockStoppedStartsNoQueuedLine) {
     for (const bool stopClock : {false, true}) {
         SCOPED_TRACE(stopClock ? "clock stopped" : "output off");
         platform.clearCalls();
-        main().Show.acknowledgeMissed();
+        main().showState.acknowledgeMissed();
         if (!main().sender().outputOn())
             main().PanelOutClick();
         startSong(12, 300);
@@ -126,7 +126,7 @@ TEST_F(ShowHandsTest, OutputOffOrClockStoppedStartsNoQueuedLine) {
         for (const auto& call : platform.callsOfKind("clipboard"))
             EXPECT_LE(call.atMs, switchedAt) << "a line started after the switch";
         expectWholeOnceOrMarked(true);
-        EXPECT_EQ(main().Show.missedLines(), 0);
+        EXPECT_EQ(main().showState.missedLines(), 0);
         if (main().clock().counting())
             main().PanelTimeClick();
     }
@@ -139,7 +139,7 @@ TEST_F(ShowHandsTest, AFrozenPageGetsItsOwnLineOrStopsOutput) {
     for (const bool readsAgain : {true, false}) {
         SCOPED_TRACE(readsAgain ? "frozen 3 s" : "frozen for good");
         platform.clearCalls();
-        main().Show.acknowledgeMissed();
+        main().showState.acknowledgeMissed();
         if (!main().sender().outputOn())
             main().PanelOutClick();
         startSong(8, 1000);
@@ -147,7 +147,7 @@ TEST_F(ShowHandsTest, AFrozenPageGetsItsOwnLineOrStopsOutput) {
         platform.clipboardRead = false;
         bool waitShown = false;
         runUntil(songStart + 5500, [&] {
-            waitShown = waitShown || !main().Show.waitingFor().isEmpty();
+            waitShown = waitShown || !main().showState.waitingFor().isEmpty();
             return false;
         });
         EXPECT_TRUE(waitShown) << "the wait for the read is shown";
@@ -158,11 +158,11 @@ TEST_F(ShowHandsTest, AFrozenPageGetsItsOwnLineOrStopsOutput) {
         const TargetBox box = replay(platform, kTarget);
         if (readsAgain) {
             EXPECT_EQ(box.comments.size(), 8u);
-            EXPECT_EQ(main().Show.missedLines(), 0);
+            EXPECT_EQ(main().showState.missedLines(), 0);
         } else {
             EXPECT_FALSE(main().sender().outputOn());
             EXPECT_TRUE(main().sender().stopped());
-            EXPECT_FALSE(main().Show.alarm().isEmpty());
+            EXPECT_FALSE(main().showState.alarm().isEmpty());
             // The owed paste's text was never replaced.
             const auto texts = platform.callsOfKind("clipboard");
             EXPECT_EQ(QString::fromStdU16String(texts.back().text),

@@ -43,21 +43,21 @@ protected:
                                     cue("00:05.00", "L3"), cue("00:07.00", "L4"),
                                     cue("00:09.00", "L5"), cue("00:11.00", "L6"),
                                     cue("00:13.00", "L7")});
-        main().ShowSendingView();
+        main().showSendingView();
     }
 
     void startPlayback() {
         main().PanelTimeClick();
-        main().SelectRow(0);
+        main().selectRow(0);
         main().ButtonStartClick();
     }
 
     // Runs the clock until the next row has fired, then lets its send end.
     void fireNext() {
-        const std::uint64_t before = main().Show.currentSerial();
+        const std::uint64_t before = main().showState.currentSerial();
         runUntil(platform.monotonicMs() + 3000,
-                 [&] { return main().Show.currentSerial() != before; });
-        ASSERT_NE(main().Show.currentSerial(), before) << "no row fired";
+                 [&] { return main().showState.currentSerial() != before; });
+        ASSERT_NE(main().showState.currentSerial(), before) << "no row fired";
         settle();
     }
 
@@ -112,7 +112,7 @@ TEST_F(ShowTruthTest, PanelAndOverlayShowTheSameLinesAndOnlyDeliveredLinesAsSent
          "L3", "L4", Delivery::Missed, 2, Qt::red, Qt::red},
         {"clock stopped: the lines stay",
          [this] {
-             main().PanelOutAcknowledge();
+             main().panelOutAcknowledge();
              main().PanelTimeClick();
          },
          "L3", "L4", Delivery::Missed, 0, Qt::black, Qt::red},
@@ -120,7 +120,7 @@ TEST_F(ShowTruthTest, PanelAndOverlayShowTheSameLinesAndOnlyDeliveredLinesAsSent
          [this] {
              platform.addWindow(kTarget, u"Live - showroom - Browser");
              chooseTarget();
-             main().SelectRow(5);
+             main().selectRow(5);
              main().Btn_OneClick();
              settle();
          },
@@ -143,7 +143,7 @@ TEST_F(ShowTruthTest, PanelAndOverlayShowTheSameLinesAndOnlyDeliveredLinesAsSent
         {"a new song's first row",
          [this] {
              main().cueList().resetRows({cue("00:01.00", "N1"), cue("00:02.00", "N2")});
-             main().ShowSendingView();
+             main().showSendingView();
              startPlayback();
              fireNext();
          },
@@ -152,7 +152,7 @@ TEST_F(ShowTruthTest, PanelAndOverlayShowTheSameLinesAndOnlyDeliveredLinesAsSent
     for (const Step& step : steps) {
         SCOPED_TRACE(step.name);
         step.action();
-        const ShowState& show = main().Show;
+        const ShowState& show = main().showState;
         EXPECT_EQ(show.previousLine(), QString::fromUtf8(step.previous));
         EXPECT_EQ(show.currentLine(), QString::fromUtf8(step.current));
         EXPECT_STREQ(nameOf(show.currentDelivery()), nameOf(step.delivery));
@@ -185,14 +185,14 @@ TEST_F(ShowTruthTest, PanelAndOverlayShowTheSameLinesAndOnlyDeliveredLinesAsSent
 // delivery only when the sender reports it.
 TEST_F(ShowTruthTest, AFiredLineIsPendingUntilTheSenderReports) {
     startPlayback();
-    runUntil(platform.monotonicMs() + 3000, [&] { return main().Show.currentRow() == 0; });
-    ASSERT_EQ(main().Show.currentLine(), QStringLiteral("L1"));
+    runUntil(platform.monotonicMs() + 3000, [&] { return main().showState.currentRow() == 0; });
+    ASSERT_EQ(main().showState.currentLine(), QStringLiteral("L1"));
     ASSERT_TRUE(main().sender().busy());
-    EXPECT_STREQ(nameOf(main().Show.currentDelivery()), "pending");
-    EXPECT_FALSE(main().Show.currentSent());
+    EXPECT_STREQ(nameOf(main().showState.currentDelivery()), "pending");
+    EXPECT_FALSE(main().showState.currentSent());
     EXPECT_EQ(FormDisplay->EditText1->text(), QStringLiteral("L1"));
     settle();
-    EXPECT_STREQ(nameOf(main().Show.currentDelivery()), "delivered");
+    EXPECT_STREQ(nameOf(main().showState.currentDelivery()), "delivered");
 }
 
 // A send's late answer belongs to its own line: a newer line shown meanwhile keeps its state.

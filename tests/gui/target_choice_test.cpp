@@ -121,7 +121,7 @@ TEST_F(TargetChoiceTest, RereadUpperCasesAndStoresTheFilter) {
     EXPECT_EQ(rowsThird, QStringList{QStringLiteral("LIVE - SHOWROOM - BROWSER")});
     EXPECT_TRUE(rowsFourth.isEmpty());
     EXPECT_EQ(dialogs.modalCount, 4);
-    EXPECT_EQ(main().TitleFilter, QString());
+    EXPECT_EQ(main().titleFilter, QString());
 }
 
 TEST_F(TargetChoiceTest, TypedFilterWithoutRereadIsDropped) {

@@ -44,25 +44,25 @@ protected:
 
 TEST_F(TimeShift, NudgeMovesOnlyTheSelectedRow) {
     import("[01:23.45]a\n[01:23.05]b\nc\n[00:00.05]d\n");
-    main().SelectRow(0);
+    main().selectRow(0);
     main().mnTimePlusClick();
-    main().SelectRow(1);
+    main().selectRow(1);
     main().mnTimeMinusClick();
-    main().SelectRow(2);
+    main().selectRow(2);
     main().mnTimePlusClick();
-    main().SelectRow(3);
+    main().selectRow(3);
     main().mnTimeMinusClick();
     EXPECT_EQ(times(), QStringList({"01:23.55", "01:22.95", "00:00.10", "00:00.00"}));
     EXPECT_TRUE(dialogs.errors.isEmpty());
 
-    main().SelectRow(-1);
+    main().selectRow(-1);
     main().mnTimePlusClick();
     EXPECT_EQ(times(), QStringList({"01:23.55", "01:22.95", "00:00.10", "00:00.00"}));
 }
 
 TEST_F(TimeShift, NudgeOnTheUnsetTimeShowsTheConversionError) {
     import("[99:99.99]@\n");
-    main().SelectRow(0);
+    main().selectRow(0);
     main().mnTimePlusClick();
     EXPECT_EQ(dialogs.errors,
               QStringList{QStringLiteral("'00:99:99.990' は日付または時刻ではありません")});

@@ -545,7 +545,7 @@ TEST_F(WorkKeepingTest, UndoBringsBackTheStampWithTheName) {
 // A script typed or pasted into the memo can be saved: 保存 is offered, the first save asks
 // for a name in the last folder, and the file holds the script.
 TEST_F(WorkKeepingTest, ATypedScriptCanBeSavedUnderANewName) {
-    main().LastFolder = dir.path();
+    main().lastFolder = dir.path();
     EXPECT_FALSE(ui().BtnSave->isEnabled());
     ui().Memo1->setPlainText(QStringLiteral("[00:01]typed one\n[00:02]typed two\n"));
     EXPECT_TRUE(ui().BtnSave->isEnabled());

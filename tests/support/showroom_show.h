@@ -92,7 +92,7 @@ protected:
     // "開始" on the first row with the clock counting from 0.
     void play() {
         emit ui().PanelTime->clicked();
-        FormMain->SelectRow(0);
+        FormMain->selectRow(0);
         ui().ButtonStart->click();
         ASSERT_TRUE(FormMain->clock().state().running);
     }

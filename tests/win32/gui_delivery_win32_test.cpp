@@ -96,7 +96,7 @@ TEST_F(GuiDeliveryWin32, OneTouchDeliversIntoTheEditAndNothingOnceTheTargetIsGon
     ASSERT_EQ(FormMain->sender().target(), target.handle());
     ASSERT_TRUE(ui().Btn_One->isEnabled());
 
-    FormMain->SelectRow(0);
+    FormMain->selectRow(0);
     // The import turns the ideographic space into a plain one.
     const std::u16string lines[] = {u"♪① きらめく夜空に〜", u"♪② 歌声を 届けて"};
     std::vector<std::u16string> expected;
@@ -110,14 +110,15 @@ TEST_F(GuiDeliveryWin32, OneTouchDeliversIntoTheEditAndNothingOnceTheTargetIsGon
         ASSERT_EQ(target.posted().size(), expected.size())
             << "box: " << QString::fromStdU16String(target.editText()).toStdString()
             << "; errors: " << dialogs_.errors.join(u'\n').toStdString()
-            << "; alarm: " << FormMain->Show.alarm().toStdString()
-            << "; check: " << FormMain->Show.deliveryCheck().toStdString();
+            << "; alarm: " << FormMain->showState.alarm().toStdString()
+            << "; check: " << FormMain->showState.deliveryCheck().toStdString();
         EXPECT_EQ(QString::fromStdU16String(target.posted().back()).toStdString(),
                   QString::fromStdU16String(line).toStdString());
         EXPECT_EQ(target.editText(), std::u16string());
     }
     // Delivered with the proof from the box, not only the clipboard read.
-    EXPECT_EQ(FormMain->Show.deliveryCheck(), QStringLiteral("コメント欄を確かめて送信しています"));
+    EXPECT_EQ(FormMain->showState.deliveryCheck(),
+              QStringLiteral("コメント欄を確かめて送信しています"));
     EXPECT_TRUE(dialogs_.errors.isEmpty()) << dialogs_.errors.join(u'\n').toStdString();
     EXPECT_EQ(bystander.editText(), std::u16string());
 
@@ -129,7 +130,7 @@ TEST_F(GuiDeliveryWin32, OneTouchDeliversIntoTheEditAndNothingOnceTheTargetIsGon
     ASSERT_FALSE(platform_->windowExists(gone));
     platform_->setForegroundWindowEx(bystander.handle());
     ASSERT_TRUE(waitUntil([&] { return platform_->foregroundWindow() == bystander.handle(); }));
-    FormMain->SelectRow(0);
+    FormMain->selectRow(0);
     ui().Btn_One->click();
     waitUntil([&] { return !dialogs_.errors.isEmpty(); });
     ASSERT_EQ(dialogs_.errors.size(), 1);
@@ -154,14 +155,14 @@ TEST_F(GuiDeliveryWin32, OverlayPageShowsTheOneTouchLine) {
     const QString seen = qEnvironmentVariable("LUMICUE_OVERLAY_SEEN");
     if (port <= 0 || ready.isEmpty() || seen.isEmpty())
         GTEST_SKIP() << "no page reader: run by tests/win32/run_windows_suite.sh";
-    FormMain->StartOverlayOnPort(port);
+    FormMain->startOverlayOnPort(port);
     ASSERT_NE(FormMain->overlayServer(), nullptr) << dialogs_.errors.join(u' ').toStdString();
 
     TargetApp target(kTargetTitle);
     importScript("[00:01.00]ひかりの方へ\n[00:03.00]歌声を　届けて\n");
     ASSERT_EQ(chooseTarget().size(), 1);
     ASSERT_TRUE(ui().Btn_One->isEnabled());
-    FormMain->SelectRow(0);
+    FormMain->selectRow(0);
     // The page is connected and shows no line yet.
     ASSERT_TRUE(waitUntil([&] { return readUtf8(ready).endsWith(u'\n'); }, 90000))
         << "the page reader never connected";
