@@ -116,20 +116,8 @@ private:
         QTest::qWait(800);
     }
 
-    std::vector<std::string> unmarkedLines() const {
-        std::vector<std::string> out;
-        for (int i = 0; i < static_cast<int>(lines_.size()); ++i)
-            if (!FormMain->cueList().row(i).missed)
-                out.push_back(lines_[static_cast<std::size_t>(i)].text);
-        return out;
-    }
-
-    std::string pageTrace() const {
-        std::string trace = "\npage " + page_ + ":";
-        for (const auto& e : browser_.events(page_))
-            trace += "\n  " + e.kind + " " + e.text;
-        return trace;
-    }
+    std::vector<std::string> unmarkedLines() const { return e2e::unmarkedLines(lines_); }
+    std::string pageTrace() const { return e2e::pageTrace(browser_, page_); }
 
     void expectHeldWithTheReason() {
         const QString reason = QStringLiteral("コメント欄にフォーカスがありません");

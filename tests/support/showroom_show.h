@@ -35,6 +35,23 @@ struct ShowLine {
     std::string text;
 };
 
+// The lines whose rows are not marked missed.
+inline std::vector<std::string> unmarkedLines(const std::vector<ShowLine>& lines) {
+    std::vector<std::string> out;
+    for (int i = 0; i < static_cast<int>(lines.size()); ++i)
+        if (!FormMain->cueList().row(i).missed)
+            out.push_back(lines[static_cast<std::size_t>(i)].text);
+    return out;
+}
+
+// What the page saw, for a failure's message.
+template <typename Browser> std::string pageTrace(const Browser& browser, const std::string& page) {
+    std::string trace = "\npage " + page + ":";
+    for (const auto& e : browser.events(page))
+        trace += "\n  " + e.kind + " " + e.text;
+    return trace;
+}
+
 class ShowroomShow : public LumicueOnX {
 protected:
     // Opens the page's window in the run's browser and makes it the target of a show of these
@@ -124,22 +141,8 @@ protected:
         return out;
     }
 
-    // The lines whose rows are not marked missed.
-    std::vector<std::string> unmarkedLines() const {
-        std::vector<std::string> out;
-        for (int i = 0; i < static_cast<int>(lines_.size()); ++i)
-            if (!FormMain->cueList().row(i).missed)
-                out.push_back(lines_[static_cast<std::size_t>(i)].text);
-        return out;
-    }
-
-    // What the page saw, for a failure's message.
-    std::string pageTrace() const {
-        std::string trace = "\npage " + page_ + ":";
-        for (const ShowroomBrowser::Event& e : browser_->events(page_))
-            trace += "\n  " + e.kind + " " + e.text;
-        return trace;
-    }
+    std::vector<std::string> unmarkedLines() const { return e2e::unmarkedLines(lines_); }
+    std::string pageTrace() const { return e2e::pageTrace(*browser_, page_); }
 
     // The browser showing the page of this test's show.
     ShowroomBrowser* browser_ = runBrowser;
