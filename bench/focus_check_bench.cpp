@@ -197,22 +197,6 @@ void measure(Session& session, Platform& platform, const std::filesystem::path& 
                 ->Iterations(50);
 }
 
-// sway's IPC socket, which programs in its session find in SWAYSOCK.
-std::string swaySocket(const std::string& dir) {
-    std::string found;
-    WaylandSession::waitFor(
-        [&] {
-            for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-                const std::string name = entry.path().filename().string();
-                if (name.starts_with("sway-ipc.") && name.ends_with(".sock"))
-                    found = entry.path().string();
-            }
-            return !found.empty();
-        },
-        std::chrono::seconds(10));
-    return found;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -257,7 +241,7 @@ int main(int argc, char** argv) {
         measure(x, *platform, work, "x11", xBrowsers);
     } else {
         if (compositor == "sway")
-            setenv("SWAYSOCK", swaySocket(wayland.directory()).c_str(), 1);
+            setenv("SWAYSOCK", wayland.swaySocket().c_str(), 1);
         // Firefox ESR runs on X11 unless told.
         setenv("MOZ_ENABLE_WAYLAND", "1", 1);
         std::string whyNot;

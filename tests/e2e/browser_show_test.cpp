@@ -178,19 +178,8 @@ TEST_F(BrowserShow, RepliesTypedAcrossDueMomentsNeverReachThePage) {
     ui().PageControl1->setCurrentWidget(ui().TabSheet4);
     ui().EditKao->clear();
     const WindowHandle lumicue = FormMain->winId();
-    // The keyboard itself, not only the active-window hint: a browser that has just started
-    // may still take the focus after Lumicue was activated.
     auto lumicueHasTheKeyboard = [&] { return platform_->keyboardFreeFor(lumicue); };
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            if (lumicueHasTheKeyboard())
-                return true;
-            FormMain->activateWindow();
-            platform_->setForegroundWindowEx(lumicue);
-            QTest::qWait(200);
-            return false;
-        },
-        5000));
+    ASSERT_TRUE(lumicueTakesTheKeyboard());
     ui().EditKao->setFocus();
     play();
 

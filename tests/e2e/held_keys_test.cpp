@@ -70,17 +70,7 @@ TEST_F(HeldKeys, LettersTypedWhileALineIsInFrontAreHandedBackToLumicueInOrder) {
 
     ui().PageControl1->setCurrentWidget(ui().TabSheet4);
     ui().EditKao->clear();
-    const WindowHandle lumicue = FormMain->winId();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            if (platform_->keyboardFreeFor(lumicue))
-                return true;
-            FormMain->activateWindow();
-            platform_->setForegroundWindowEx(lumicue);
-            QTest::qWait(200);
-            return false;
-        },
-        5000));
+    ASSERT_TRUE(lumicueTakesTheKeyboard());
     ui().EditKao->setFocus();
     emit ui().PanelTime->clicked();
     FormMain->selectRow(0);

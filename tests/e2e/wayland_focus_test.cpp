@@ -71,16 +71,10 @@ protected:
     void prepare(const std::string& page, const std::string& query,
                  const std::vector<e2e::ShowLine>& lines) {
         ASSERT_TRUE(browser->open(page, query)) << browser->logTail();
-        QString script;
-        for (const e2e::ShowLine& l : lines)
-            script += QStringLiteral("[00:%1.%2]%3\n")
-                          .arg(l.dueMs / 1000, 2, 10, QChar('0'))
-                          .arg(l.dueMs / 10 % 100, 2, 10, QChar('0'))
-                          .arg(QString::fromStdString(l.text));
         ui().CheckBoxPre->setChecked(false);
         ui().CheckBoxCountChar->setChecked(false);
         ui().CheckBoxTAB->setChecked(false);
-        ui().Memo1->setPlainText(script);
+        ui().Memo1->setPlainText(e2e::showScript(lines));
         ui().Btn_CopyStart->click();
         ASSERT_EQ(FormMain->cueList().size(), static_cast<int>(lines.size()));
         const QString title = QString::fromStdString("SHOWROOM " + page);
@@ -148,23 +142,6 @@ TEST_F(WaylandFocus, LinesWhileTheFocusStaysAwayAreCountedMissed) {
     show().focusStaysAway();
 }
 
-// sway makes its IPC socket in the runtime folder; a program in the session finds it in
-// SWAYSOCK.
-std::string waitForSwaySocket(const std::string& dir) {
-    std::string found;
-    WaylandSession::waitFor(
-        [&] {
-            for (const auto& entry : std::filesystem::directory_iterator(dir)) {
-                const std::string name = entry.path().filename().string();
-                if (name.starts_with("sway-ipc.") && name.ends_with(".sock"))
-                    found = entry.path().string();
-            }
-            return !found.empty();
-        },
-        std::chrono::seconds(10));
-    return found;
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -177,7 +154,7 @@ int main(int argc, char** argv) {
         return 77;
     }
     if (compositor == "sway") {
-        swaySocket = waitForSwaySocket(session.directory());
+        swaySocket = session.swaySocket();
         if (swaySocket.empty()) {
             std::printf("SKIPPED: sway made no IPC socket\n");
             return 77;

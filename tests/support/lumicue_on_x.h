@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QString>
+#include <QTest>
 
 #include <filesystem>
 #include <memory>
@@ -109,7 +110,25 @@ protected:
     }
 
     // A new file in the test's folder for a program's record.
-    std::string nextRecord() { return (dir_ / (std::to_string(records_++) + ".txt")).string(); }
+    std::string nextRecord() {
+        return (dir_ / (std::to_string(records_++) + ".txt")).string();
+    }
+
+    // Lumicue's main window holds the keyboard itself, not only the active-window hint: a
+    // program that has just started may still take the focus after Lumicue was activated.
+    bool lumicueTakesTheKeyboard() {
+        const lumicue::platform::WindowHandle lumicue = FormMain->winId();
+        return QTest::qWaitFor(
+            [&] {
+                if (platform_->keyboardFreeFor(lumicue))
+                    return true;
+                FormMain->activateWindow();
+                platform_->setForegroundWindowEx(lumicue);
+                QTest::qWait(200);
+                return false;
+            },
+            5000);
+    }
 
     // The handle of the listed window with exactly this title, or 0.
     lumicue::platform::WindowHandle windowTitled(const std::u16string& title) {

@@ -35,6 +35,18 @@ struct ShowLine {
     std::string text;
 };
 
+// The time-tagged script of the lines.
+inline QString showScript(const std::vector<ShowLine>& lines) {
+    QString script;
+    for (const ShowLine& l : lines)
+        script += QStringLiteral("[%1:%2.%3]%4\n")
+                      .arg(l.dueMs / 60'000, 2, 10, QChar('0'))
+                      .arg(l.dueMs / 1000 % 60, 2, 10, QChar('0'))
+                      .arg(l.dueMs / 10 % 100, 2, 10, QChar('0'))
+                      .arg(QString::fromStdString(l.text));
+    return script;
+}
+
 // The lines whose rows are not marked missed.
 inline std::vector<std::string> unmarkedLines(const std::vector<ShowLine>& lines) {
     std::vector<std::string> out;
@@ -64,10 +76,7 @@ protected:
 
     // Makes the page's open window the target of a show of these lines.
     void aim(const std::string& page, const std::vector<ShowLine>& lines) {
-        QString script;
-        for (const ShowLine& l : lines)
-            script +=
-                QStringLiteral("[%1]%2\n").arg(timeText(l.dueMs), QString::fromStdString(l.text));
+        const QString script = showScript(lines);
         ui().CheckBoxPre->setChecked(false);
         ui().CheckBoxCountChar->setChecked(false);
         ui().CheckBoxTAB->setChecked(false);
@@ -97,13 +106,6 @@ protected:
         ASSERT_TRUE(FormMain->sender().outputOn());
         lines_ = lines;
         page_ = page;
-    }
-
-    static QString timeText(int ms) {
-        return QStringLiteral("%1:%2.%3")
-            .arg(ms / 60'000, 2, 10, QChar('0'))
-            .arg(ms / 1000 % 60, 2, 10, QChar('0'))
-            .arg(ms / 10 % 100, 2, 10, QChar('0'));
     }
 
     // "開始" on the first row with the clock counting from 0.

@@ -161,6 +161,23 @@ public:
 
     // The folder of the session, where a test may put files for the compositor.
     const std::string& directory() const { return dir_; }
+
+    // sway makes its IPC socket in the runtime folder; a program in the session finds it in
+    // SWAYSOCK. Empty when none came within 10 s.
+    std::string swaySocket() const {
+        std::string found;
+        waitFor(
+            [&] {
+                for (const auto& entry : std::filesystem::directory_iterator(dir_)) {
+                    const std::string name = entry.path().filename().string();
+                    if (name.starts_with("sway-ipc.") && name.ends_with(".sock"))
+                        found = entry.path().string();
+                }
+                return !found.empty();
+            },
+            std::chrono::seconds(10));
+        return found;
+    }
     const std::string& socket() const { return socket_; }
 
     // Starts a program in the session, on the Wayland platform of its toolkit.
